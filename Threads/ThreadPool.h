@@ -1,0 +1,47 @@
+#pragma once
+// ThreadPool: 8 worker threads that run posted WorkItems in posting order.
+//
+// A worker takes the next item, runs it with no lock held, and goes on while
+// the item returns true. An item that returns false (the stop item) is posted
+// again by the worker that ran it before that worker ends, so one stop item
+// ends all 8. Items posted before a stop item are taken before it; an item
+// posted after every worker has ended is never run and is destroyed with the
+// pool. The destructor posts one more stop item and joins every worker, so a
+// pool always lets its threads go, whether or not its users stopped it.
+// Diagnostics go to TraceLog.
+
+#include "Threads/BlockingQueue.h"
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+// A copyable callable; the result tells the worker to go on (true) or end.
+using WorkItem = std::function<bool()>;
+
+class ThreadPool {
+public:
+    ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+    ~ThreadPool();
+
+    // Queues a copy of `item`; never blocks but for the queue's lock.
+    void post(const WorkItem& item);
+
+private:
+    void workerLoop();
+
+    BlockingQueue<WorkItem> workItems;
+    std::vector<std::thread> threads;
+    std::function<void()> threadProc;
+};
+
+// The process-wide pool, built before main and joined after it.
+extern ThreadPool GlobalPool;
+
+// Posts to GlobalPool; holds no state.
+class PoolHandle {
+public:
+    void post(WorkItem item);
+};
