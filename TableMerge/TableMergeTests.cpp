@@ -53,7 +53,11 @@ protected:
         MainLog.start();
         merge.attach(&finder);
     }
-    void TearDown() override { MainLog.attach(nullptr); }
+    void TearDown() override
+    {
+        MainLog.stop();
+        MainLog.attach(nullptr);
+    }
     std::string stopLog()
     {
         MainLog.stop();
