@@ -1,5 +1,6 @@
 #include "Threads/ThreadPool.h"
 
+#include "Logger/LogText.h"
 #include "Logger/Logger.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -33,7 +33,7 @@ public:
     bool waitFor(const std::string& needle, size_t count)
     {
         std::unique_lock<std::mutex> l(m);
-        return changed.wait_for(l, 10s, [&] { return occurrences(needle) >= count; });
+        return changed.wait_for(l, 10s, [&] { return occurrences(data, needle) >= count; });
     }
 
 protected:
@@ -56,13 +56,6 @@ protected:
     }
 
 private:
-    size_t occurrences(const std::string& needle) const
-    {
-        size_t n = 0;
-        for (auto pos = data.find(needle); pos != std::string::npos; pos = data.find(needle, pos + 1))
-            ++n;
-        return n;
-    }
     std::mutex m;
     std::condition_variable changed;
     std::string data;
@@ -83,14 +76,9 @@ protected:
         TraceLog.stop();
         TraceLog.attach(nullptr);
     }
-    std::vector<std::string> captured(const std::string& pattern)
+    std::vector<std::string> captured(const std::string& prefix, const std::string& stops = "\n")
     {
-        std::vector<std::string> found;
-        const std::string text = buffer.text();
-        const std::regex re(pattern);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-            found.push_back((*it)[1]);
-        return found;
+        return textsAfter(buffer.text(), prefix, stops);
     }
     void stopAllWorkers()
     {
@@ -211,7 +199,7 @@ TEST_F(TracedPoolTest, OneStopItemEndsAllWorkersAndLaterItemsNeverRun)
     });
     // The stop item that ended the last worker is still queued ahead of it.
     ASSERT_TRUE(buffer.waitFor("queue size = ", 3));
-    EXPECT_EQ(captured("queue size = (\\d+)").back(), "2");
+    EXPECT_EQ(captured("queue size = ").back(), "2");
     pool.reset(); // joins: returns although nothing takes the queued items
     EXPECT_FALSE(lateRan.load());
 }
@@ -220,15 +208,15 @@ TEST_F(TracedPoolTest, TraceLinesNameEachWorkerOnceAtStartAndEnd)
 {
     stopAllWorkers();
     pool.reset();
-    const auto started = captured("\n--starting threadpool thread (\\d+)");
-    const auto ended = captured("\n  thread (\\d+) terminating");
+    const auto started = captured("\n--starting threadpool thread ");
+    const auto ended = captured("\n  thread ", " ");
     ASSERT_EQ(started.size(), 8u);
     ASSERT_EQ(ended.size(), 8u);
     const std::set<std::string> startedSet(started.begin(), started.end());
     EXPECT_EQ(startedSet.size(), 8u);
     EXPECT_EQ(startedSet, std::set<std::string>(ended.begin(), ended.end()));
     // Re-posting the stop item writes no queue-size line: only the one post did.
-    EXPECT_EQ(captured("(\n--threadpool queue size = )").size(), 1u);
+    EXPECT_EQ(captured("\n--threadpool queue size = ").size(), 1u);
 }
 
 TEST(ThreadPool, DestroyingAPoolThatWasNeverStoppedReturns)
