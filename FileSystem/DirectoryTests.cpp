@@ -1,0 +1,162 @@
+#include "FileSystem/Directory.h"
+
+#include "Platform/TestFolder.h"
+#include "Platform/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+using FileSystem::Directory;
+using FileSystem::DirectorySearch;
+using FileSystem::Listing;
+
+namespace {
+
+Listing sorted(Listing names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A small tree: files and subdirectories, some of each matching "*.cpp".
+class Listings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"a.cpp", "b.h", "noext"})
+            folder.write(file, "x");
+        folder.write("dir.cpp/inner.cpp");
+        folder.makeDirectory("sub");
+    }
+    TestFolder folder;
+};
+
+TEST_F(Listings, FilesAndDirectoriesComeApartWithBareNames)
+{
+    EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*.*")), (Listing{"a.cpp", "b.h", "noext"}));
+    EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*.cpp")), Listing{"a.cpp"});
+    EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*.*")), (Listing{".", "..", "dir.cpp", "sub"}));
+    EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*.cpp")), Listing{"dir.cpp"});
+}
+
+TEST_F(Listings, TrailingSeparatorGivesTheSameListing)
+{
+    EXPECT_EQ(Directory::getFiles(folder.path() + "/", "*.*"), Directory::getFiles(folder.path(), "*.*"));
+    EXPECT_EQ(Directory::getDirectories(folder.path() + "/", "*.*"), Directory::getDirectories(folder.path(), "*.*"));
+}
+
+TEST_F(Listings, NothingToListGivesEmptyListings)
+{
+    folder.makeDirectory("empty");
+    for (const std::string& path : {folder / "missing", folder / "a.cpp", std::string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(Directory::getFiles(path, "*.*").empty());
+        EXPECT_TRUE(Directory::getDirectories(path, "*.*").empty());
+    }
+    EXPECT_TRUE(Directory::getFiles(folder / "empty", "*.*").empty());
+    EXPECT_TRUE(Directory::getFiles(folder.path(), "*.zip").empty());
+}
+
+TEST_F(Listings, SearchKindsCanBeMixedAndRestarted)
+{
+    DirectorySearch search;
+    EXPECT_EQ(search.firstFile(folder.path(), "a.*"), "a.cpp");
+    EXPECT_EQ(search.nextFile(), "");
+    EXPECT_EQ(search.nextFile(), "");
+    // A new first operation ends the old enumeration and starts another.
+    EXPECT_EQ(search.firstDirectory(folder.path(), "s*"), "sub");
+    EXPECT_EQ(search.nextDirectory(), "");
+    EXPECT_EQ(search.firstFile(folder / "missing", "*"), "");
+    EXPECT_EQ(search.nextFile(), "");
+    search.close();
+    search.close();
+}
+
+#ifndef _WIN32
+
+// A link is listed as a file, whatever it points to, so a tree walk never
+// enters it; a loop of links cannot trap the walk.
+TEST_F(Listings, LinksAreFilesOnPosix)
+{
+    std::filesystem::create_directory_symlink(folder / "sub", folder / "link");
+    std::filesystem::create_directory_symlink(folder.path(), folder / "sub/loop");
+    EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*")), (Listing{"a.cpp", "b.h", "link", "noext"}));
+    EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*")), (Listing{".", "..", "dir.cpp", "sub"}));
+    EXPECT_EQ(sorted(Directory::getDirectories(folder / "sub", "*")), (Listing{".", ".."}));
+    EXPECT_EQ(Directory::getFiles(folder / "sub", "*"), Listing{"loop"});
+    EXPECT_FALSE(Directory::exists(folder / "link"));
+}
+
+TEST_F(Listings, UnreadableDirectoryListsNothing)
+{
+    if (runningAsRoot())
+        GTEST_SKIP() << "permissions do not bite for root";
+    std::filesystem::permissions(folder / "sub", std::filesystem::perms::none);
+    EXPECT_TRUE(Directory::getFiles(folder / "sub", "*").empty());
+    EXPECT_TRUE(Directory::getDirectories(folder / "sub", "*").empty());
+}
+
+#endif
+
+TEST(Directory, CreateAndRemoveReportFailureAsTrue)
+{
+    TestFolder folder;
+    const std::string fresh = folder / "fresh";
+    EXPECT_FALSE(Directory::exists(fresh));
+    EXPECT_FALSE(Directory::create(fresh));
+    EXPECT_TRUE(Directory::exists(fresh));
+    EXPECT_TRUE(Directory::create(fresh));
+    EXPECT_TRUE(Directory::create(folder / "no/parent"));
+
+    folder.write("fresh/entry");
+    EXPECT_TRUE(Directory::remove(fresh));
+    EXPECT_TRUE(Directory::exists(fresh));
+    std::filesystem::remove(folder / "fresh/entry");
+    EXPECT_FALSE(Directory::remove(fresh));
+    EXPECT_FALSE(Directory::exists(fresh));
+    EXPECT_TRUE(Directory::remove(fresh));
+
+    folder.write("file");
+    EXPECT_FALSE(Directory::exists(folder / "file"));
+    EXPECT_TRUE(Directory::exists("."));
+}
+
+class CurrentDirectory : public ::testing::Test {
+protected:
+    void SetUp() override { before = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(before); }
+
+    std::filesystem::path before;
+    TestFolder folder;
+};
+
+TEST_F(CurrentDirectory, SetChangesItOrLeavesItAsItWas)
+{
+    EXPECT_TRUE(Directory::setCurrentDirectory(folder.path()));
+    EXPECT_EQ(Directory::getCurrentDirectory(), folder.path());
+    EXPECT_FALSE(Directory::setCurrentDirectory(folder / "missing"));
+    EXPECT_EQ(Directory::getCurrentDirectory(), folder.path());
+    // Relative paths now mean paths in the folder.
+    folder.write("here.txt");
+    EXPECT_EQ(Directory::getFiles(".", "*.txt"), Listing{"here.txt"});
+}
+
+#ifndef _WIN32
+// Far past the 260 bytes of the first buffer: the library asks again. (A
+// Windows process needs long-path support to stand that deep.)
+TEST_F(CurrentDirectory, HasNoLengthLimit)
+{
+    std::string deep = folder.path();
+    for (int i = 0; i < 30; ++i)
+        deep += "/component-" + std::to_string(i);
+    std::filesystem::create_directories(deep);
+    ASSERT_TRUE(Directory::setCurrentDirectory(deep));
+    EXPECT_GT(deep.size(), 400u);
+    EXPECT_EQ(Directory::getCurrentDirectory(), deep);
+}
+#endif
+
+} // namespace

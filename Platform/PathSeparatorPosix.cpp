@@ -1,0 +1,4 @@
+// POSIX: only the slash separates path components.
+#include "Platform/PathSeparator.h"
+
+const char pathSeparator[] = "/";

@@ -1,0 +1,61 @@
+#pragma once
+// Test support: a fresh temporary folder for one test, removed with all it
+// holds when the object goes (permissions that a test took away are given
+// back first, so the removal cannot be refused).
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+class TestFolder {
+public:
+    TestFolder()
+    {
+        std::random_device random;
+        for (;;) {
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("orrisgate-test-" + std::to_string(random()) + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                root = std::filesystem::canonical(candidate);
+                return;
+            }
+        }
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    ~TestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        for (std::filesystem::recursive_directory_iterator it(root, ignored), end; it != end; it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // The folder's absolute path, links resolved.
+    std::string path() const { return root.string(); }
+    // The absolute path of `relative` inside the folder.
+    std::string operator/(const std::string& relative) const { return (root / relative).make_preferred().string(); }
+
+    // Writes `content` to `relative` in binary, making the directories it needs.
+    void write(const std::string& relative, const std::string& content = "") const
+    {
+        const auto file = root / relative;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    void makeDirectory(const std::string& relative) const { std::filesystem::create_directories(root / relative); }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(root / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path root;
+};
