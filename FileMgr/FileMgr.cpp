@@ -1,0 +1,86 @@
+#include "FileMgr/FileMgr.h"
+
+#include "FileSystem/Directory.h"
+#include "FileSystem/Path.h"
+#include "Platform/PathSeparator.h"
+
+namespace FileManager {
+
+namespace {
+const char* const defaultPattern = "*.*";
+}
+
+FileMgr* FileMgr::instance = nullptr;
+
+FileMgr::FileMgr(const std::string& path) : path(path), patterns{defaultPattern}
+{
+    instance = this;
+}
+
+FileMgr::~FileMgr()
+{
+    if (instance == this)
+        instance = nullptr;
+}
+
+IFileMgr* FileMgr::getInstance()
+{
+    return instance;
+}
+
+void FileMgr::addPattern(const std::string& pattern)
+{
+    if (patterns.size() == 1 && patterns.front() == defaultPattern)
+        patterns.clear();
+    patterns.push_back(pattern);
+}
+
+void FileMgr::search()
+{
+    find(path);
+    for (IDoneEventHandler* handler : doneSubscribers)
+        handler->execute(fileCount);
+}
+
+void FileMgr::find(const std::string& path)
+{
+    const std::string fpath = FileSystem::Path::getFullFileSpec(path);
+    for (IDirEventHandler* handler : dirSubscribers)
+        handler->execute(fpath);
+    for (const std::string& patt : patterns) {
+        for (const std::string& f : FileSystem::Directory::getFiles(fpath, patt)) {
+            ++fileCount;
+            for (IFileEventHandler* handler : fileSubscribers)
+                handler->execute(f);
+        }
+    }
+    for (const std::string& d : FileSystem::Directory::getDirectories(fpath, defaultPattern)) {
+        if (d == "." || d == "..")
+            continue;
+        // Joined with the operating system's own separator: on POSIX a
+        // backslash would be part of the name and the subtree would be lost.
+        find(fpath + pathSeparator + d);
+    }
+}
+
+void FileMgr::regForFiles(IFileEventHandler* handler)
+{
+    fileSubscribers.push_back(handler);
+}
+
+void FileMgr::regForDirs(IDirEventHandler* handler)
+{
+    dirSubscribers.push_back(handler);
+}
+
+void FileMgr::regForDone(IDoneEventHandler* handler)
+{
+    doneSubscribers.push_back(handler);
+}
+
+IFileMgr* FileMgrFactory::create(const std::string& path)
+{
+    return new FileMgr(path);
+}
+
+} // namespace FileManager

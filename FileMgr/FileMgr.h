@@ -1,0 +1,55 @@
+#pragma once
+// FileMgr: the recursive file finder for one root path.
+//
+// search() walks the tree depth first, in pre-order: a directory's event (its
+// full path), then its files matching the first pattern, then those matching
+// the second, ... (bare names), then each subdirectory in listing order. The
+// patterns select files only; every subdirectory but "." and ".." is entered,
+// and symbolic links are never followed. A file matched by two patterns is
+// reported and counted twice. Unreadable or missing directories contribute
+// nothing. Not thread-safe: one thread configures it, then one searches it.
+
+#include "FileMgr/IFileMgr.h"
+
+#include <string>
+#include <vector>
+
+namespace FileManager {
+
+class FileMgr : public IFileMgr {
+public:
+    explicit FileMgr(const std::string& path);
+    FileMgr(const FileMgr&) = delete;
+    FileMgr& operator=(const FileMgr&) = delete;
+    // Calls no handler; clears `instance` when it designates this finder.
+    ~FileMgr() override;
+
+    // The first pattern added replaces the default "*.*".
+    void addPattern(const std::string& pattern) override;
+    void search() override;
+    void find(const std::string& path) override;
+    void regForFiles(IFileEventHandler* handler) override;
+    void regForDirs(IDirEventHandler* handler) override;
+    void regForDone(IDoneEventHandler* handler) override;
+
+    // The most recently constructed finder that still exists, or null.
+    static IFileMgr* getInstance();
+
+private:
+    static FileMgr* instance;
+
+    std::string path;
+    std::vector<std::string> patterns;
+    size_t fileCount = 0;
+    std::vector<IFileEventHandler*> fileSubscribers;
+    std::vector<IDirEventHandler*> dirSubscribers;
+    std::vector<IDoneEventHandler*> doneSubscribers;
+};
+
+class FileMgrFactory {
+public:
+    // A new finder for `path`; the caller owns it.
+    static IFileMgr* create(const std::string& path);
+};
+
+} // namespace FileManager
