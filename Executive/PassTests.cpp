@@ -1,0 +1,163 @@
+// Runs the built program and checks what a user sees. Thread identities and
+// the interleaving of the workers vary, so a pass is checked as sets and
+// orders, never as one fixed text.
+#include "Executive/RunProgram.h"
+#include "Platform/TestFolder.h"
+#include "Logger/LogText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string quoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// What `find ROOT ! -type d -name P` prints for each pattern, in one sorted list.
+std::vector<std::string> findFiles(const std::string& absoluteRoot, const std::vector<std::string>& patterns)
+{
+    std::vector<std::string> all;
+    for (const auto& p : patterns) {
+        const ProgramResult r = runProgram("find", quoted(absoluteRoot) + " ! -type d -name " + quoted(p));
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            all.push_back(line);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Checks one complete pass over `root`, whose absolute form is `absoluteRoot`.
+void expectCompletePass(const std::string& root, const std::string& absoluteRoot,
+                        const std::vector<std::string>& patterns)
+{
+    std::string arguments = quoted(root), echo = root + " ";
+    for (const auto& p : patterns) {
+        arguments += " " + quoted(p);
+        echo += p + " ";
+    }
+    const ProgramResult r = runProgram(ORRISGATE_EXE, arguments);
+    const std::string& out = r.out;
+    EXPECT_EQ(r.status, 0);
+
+    const std::string opening = "\n  Testing Orrisgate\n -------------------\n  commandline: " + echo +
+                                "\n  Pass #1 starting"
+                                "\n  numFilesProcessed will be displayed as zero until FileMgr"
+                                "\n  notifies TableMerge of the number of files processed\n";
+    EXPECT_EQ(out.substr(0, opening.size()), opening);
+    EXPECT_EQ(occurrences(out, "\n  starting table merge"), 1u);
+    EXPECT_EQ(occurrences(out, "\n  starting file search"), 1u);
+    EXPECT_EQ(occurrences(out, "\n------- done event handled in TableMerge -------"), 1u);
+
+    std::vector<std::string> analysed = textsAfter(out, "\n  analyzing file \"", "\"");
+    std::sort(analysed.begin(), analysed.end());
+    // With no pattern the search uses "*.*", which matches every name.
+    EXPECT_EQ(analysed, findFiles(absoluteRoot, patterns.empty() ? std::vector<std::string>{"*"} : patterns));
+    // Each line is whole: the path, then the thread's identity up to the next text.
+    for (const auto& rest : textsAfter(out, "\n  analyzing file \"")) {
+        const auto tail = rest.find("\" on thread ");
+        ASSERT_NE(tail, std::string::npos) << rest;
+        const std::string id = rest.substr(tail + 12);
+        EXPECT_TRUE(!id.empty() && id.find_first_not_of("0123456789") == std::string::npos) << rest;
+    }
+
+    const std::vector<std::string> banners = textsAfter(out, "\n -----------------\n    mock ");
+    std::multiset<std::string> expectedBanners{"quit"};
+    for (size_t n = 1; n <= analysed.size(); ++n)
+        expectedBanners.insert("Table" + std::to_string(n));
+    EXPECT_EQ(std::multiset<std::string>(banners.begin(), banners.end()), expectedBanners);
+
+    // The last count lines show the count and every item taken; the release
+    // follows the last banner, and the completion line and the two line ends
+    // close the output.
+    const auto files = textsAfter(out, "\n  tm - numFilesProcessed = ");
+    const auto taken = textsAfter(out, "\n  tm - numTablesProcessed = ");
+    ASSERT_FALSE(files.empty());
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(files.back(), std::to_string(analysed.size()));
+    EXPECT_EQ(taken.back(), std::to_string(analysed.size() + 1));
+    EXPECT_EQ(occurrences(out, "\n  releasing future"), 1u);
+    EXPECT_LT(out.rfind("\n    mock "), out.find("\n  releasing future"));
+    const std::string closing = "\n -----------------\n  releasing future\n  Pass #1 - Type Analysis complete\n\n\n";
+    const std::string closingAfterCounts = "\n  tm - numTablesProcessed = " + std::to_string(analysed.size() + 1) +
+                                           "\n  releasing future\n  Pass #1 - Type Analysis complete\n\n\n";
+    const auto endsWith = [&](const std::string& tail) {
+        return out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(closing) || endsWith(closingAfterCounts)) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+}
+
+} // namespace
+
+TEST(Pass, OverATreeReportsEveryMatchingFileOnce)
+{
+    TestFolder tree;
+    for (const char* f : {"a.h", "b.cpp", "c.txt", ".hidden.h", "with space.h", "back\\slash.cpp", "sub/d.h",
+                          "sub/e.cpp", "sub/deep/er/f.h", "sub/deep/g.txt", "other/h.cpp", "x.h.txt"})
+        tree.write(f);
+    tree.makeDirectory("empty");
+    tree.makeDirectory("dir.h");
+    std::filesystem::create_symlink(tree.path(), tree / "sub/loop");   // a link loop: never entered
+    std::filesystem::create_symlink(tree / "a.h", tree / "alias.h"); // a link to a file is reported as a file
+    expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
+}
+
+TEST(Pass, ArgumentForms)
+{
+    TestFolder tree;
+    tree.write("top.h");
+    tree.write("src/one.h");
+    tree.write("src/two.cpp");
+    tree.write("src/inner/three.h");
+    tree.write("only.txt");
+    struct Row {
+        std::string root;
+        std::string absoluteRoot;
+        std::vector<std::string> patterns;
+    };
+    const Row rows[] = {
+        {tree.path(), tree.path(), {}},                           // root alone: every file
+        {(tree / "src") + "/", (tree / "src"), {"*.h"}},     // trailing separator
+        {tree.path(), tree.path(), {"*.h", "*.h"}},              // duplicate pattern: twice
+        {tree.path(), tree.path(), {"*.none"}},                  // no match
+        {(tree / "missing"), (tree / "missing"), {"*.h"}},   // root that does not exist
+        {(tree / "only.txt"), (tree / "only.txt"), {"*.h"}}, // root that is a file
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.root);
+        expectCompletePass(row.root, row.absoluteRoot, row.patterns);
+    }
+}
+
+TEST(Pass, RelativeRootIsAnalysedUnderAbsolutePaths)
+{
+    TestFolder tree;
+    tree.write("src/one.h");
+    tree.write("src/inner/two.h");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(tree.path());
+    expectCompletePass("src", (tree / "src"), {"*.h"});
+    expectCompletePass(".", tree.path(), {"*.h"});
+    std::filesystem::current_path(previous);
+}
+
+TEST(Pass, OverThousandsOfFilesLosesAndDoublesNothing)
+{
+    TestFolder tree;
+    for (int d = 0; d < 30; ++d)
+        for (int f = 0; f < 100; ++f)
+            tree.write("d" + std::to_string(d / 10) + "/d" + std::to_string(d) + "/f" + std::to_string(f) +
+                      (f % 3 == 0 ? ".txt" : f % 3 == 1 ? ".h" : ".cpp"));
+    expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
+}
