@@ -15,9 +15,6 @@ public:
     // workers and both Loggers down.
     void pass1();
 
-    const std::string& rootPath() const { return path; }
-    const std::vector<std::string>& filePatterns() const { return patterns; }
-
 private:
     std::string path;
     std::vector<std::string> patterns;
