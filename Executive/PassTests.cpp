@@ -1,8 +1,10 @@
 // Runs the built program and checks what a user sees. Thread identities and
 // the interleaving of the workers vary, so a pass is checked as sets and
 // orders, never as one fixed text.
+#include "Executive/MatchingFiles.h"
 #include "Executive/RunProgram.h"
 #include "Platform/TestFolder.h"
+#include "Platform/TestPlatform.h"
 #include "Logger/LogText.h"
 
 #include <gtest/gtest.h>
@@ -10,45 +12,35 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string quoted(const std::string& s)
+// The program's output as it wrote it: each line end back to "\n".
+std::string asWritten(const std::string& received)
 {
-    std::string q = "'";
-    for (char c : s)
-        q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// What `find ROOT ! -type d -name P` prints for each pattern, in one sorted list.
-std::vector<std::string> findFiles(const std::string& absoluteRoot, const std::vector<std::string>& patterns)
-{
-    std::vector<std::string> all;
-    for (const auto& p : patterns) {
-        const ProgramResult r = runProgram("find", quoted(absoluteRoot) + " ! -type d -name " + quoted(p));
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);)
-            all.push_back(line);
+    const std::string lineEnd = programLineEnd;
+    std::string text;
+    std::string::size_type from = 0;
+    for (auto pos = received.find(lineEnd); pos != std::string::npos; pos = received.find(lineEnd, from)) {
+        text.append(received, from, pos - from).push_back('\n');
+        from = pos + lineEnd.size();
     }
-    std::sort(all.begin(), all.end());
-    return all;
+    return text + received.substr(from);
 }
 
 // Checks one complete pass over `root`, whose absolute form is `absoluteRoot`.
 void expectCompletePass(const std::string& root, const std::string& absoluteRoot,
                         const std::vector<std::string>& patterns)
 {
-    std::string arguments = quoted(root), echo = root + " ";
+    std::string arguments = quotedArgument(root), echo = root + " ";
     for (const auto& p : patterns) {
-        arguments += " " + quoted(p);
+        arguments += " " + quotedArgument(p);
         echo += p + " ";
     }
     const ProgramResult r = runProgram(ORRISGATE_EXE, arguments);
-    const std::string& out = r.out;
+    const std::string out = asWritten(r.out);
     EXPECT_EQ(r.status, 0);
 
     const std::string opening = "\n  Testing Orrisgate\n -------------------\n  commandline: " + echo +
@@ -63,7 +55,7 @@ void expectCompletePass(const std::string& root, const std::string& absoluteRoot
     std::vector<std::string> analysed = textsAfter(out, "\n  analyzing file \"", "\"");
     std::sort(analysed.begin(), analysed.end());
     // With no pattern the search uses "*.*", which matches every name.
-    EXPECT_EQ(analysed, findFiles(absoluteRoot, patterns.empty() ? std::vector<std::string>{"*"} : patterns));
+    EXPECT_EQ(analysed, matchingFiles(absoluteRoot, patterns.empty() ? std::vector<std::string>{"*"} : patterns));
     // Each line is whole: the path, then the thread's identity up to the next text.
     for (const auto& rest : textsAfter(out, "\n  analyzing file \"")) {
         const auto tail = rest.find("\" on thread ");
@@ -103,13 +95,18 @@ void expectCompletePass(const std::string& root, const std::string& absoluteRoot
 TEST(Pass, OverATreeReportsEveryMatchingFileOnce)
 {
     TestFolder tree;
+    // UPPER.H and Mixed.Cpp match on Windows only; on Windows back\slash.cpp
+    // is slash.cpp in the folder back.
     for (const char* f : {"a.h", "b.cpp", "c.txt", ".hidden.h", "with space.h", "back\\slash.cpp", "sub/d.h",
-                          "sub/e.cpp", "sub/deep/er/f.h", "sub/deep/g.txt", "other/h.cpp", "x.h.txt"})
+                          "sub/e.cpp", "sub/deep/er/f.h", "sub/deep/g.txt", "other/h.cpp", "x.h.txt", "UPPER.H",
+                          "sub/Mixed.Cpp"})
         tree.write(f);
     tree.makeDirectory("empty");
     tree.makeDirectory("dir.h");
-    std::filesystem::create_symlink(tree.path(), tree / "sub/loop");   // a link loop: never entered
-    std::filesystem::create_symlink(tree / "a.h", tree / "alias.h"); // a link to a file is reported as a file
+    if (!onWindows) { // Wine cannot make links
+        std::filesystem::create_symlink(tree.path(), tree / "sub/loop");   // a link loop: never entered
+        std::filesystem::create_symlink(tree / "a.h", tree / "alias.h"); // a link to a file is reported as a file
+    }
     expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
 }
 
@@ -128,7 +125,8 @@ TEST(Pass, ArgumentForms)
     };
     const Row rows[] = {
         {tree.path(), tree.path(), {}},                           // root alone: every file
-        {(tree / "src") + "/", (tree / "src"), {"*.h"}},     // trailing separator
+        // A trailing separator: Windows keeps it in the full path.
+        {(tree / "src") + "/", (tree / "src") + (onWindows ? "\\" : ""), {"*.h"}},
         {tree.path(), tree.path(), {"*.h", "*.h"}},              // duplicate pattern: twice
         {tree.path(), tree.path(), {"*.none"}},                  // no match
         {(tree / "missing"), (tree / "missing"), {"*.h"}},   // root that does not exist

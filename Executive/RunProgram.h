@@ -9,6 +9,15 @@ struct ProgramResult {
     int status = -1; // exit status, or -1 when the program did not exit normally
 };
 
-// `arguments` is appended to the program's path as a shell command line, so
-// callers quote what the shell must not expand.
+// `arguments` is appended to the program's path as a command line: on POSIX a
+// shell's, so callers quote what the shell must not expand; on Windows the
+// child's runtime splits it, double quotes grouping words, nothing expanded.
 ProgramResult runProgram(const std::string& program, const std::string& arguments);
+
+// `argument` quoted for that command line, so the program receives it as one
+// argument, unchanged and unexpanded.
+std::string quotedArgument(const std::string& argument);
+
+// What each "\n" that the program writes to standard output arrives as: "\n"
+// on POSIX; "\r\n" on Windows, where a console program writes in text mode.
+extern const char programLineEnd[];

@@ -4,6 +4,16 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+const char programLineEnd[] = "\n";
+
+std::string quotedArgument(const std::string& argument)
+{
+    std::string q = "'";
+    for (char c : argument)
+        q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 ProgramResult runProgram(const std::string& program, const std::string& arguments)
 {
     ProgramResult result;

@@ -176,6 +176,10 @@ TEST(FileMgr, MissingRootGivesOneDirectoryEventAndZero)
     EXPECT_EQ(Search(missing, {"*.h"}).run(), expected);
 }
 
+#ifndef _WIN32
+// POSIX only: there the platform layer lists a link as a reparse point, never
+// as a directory. Windows lists a directory link with the directory bit, and
+// Wine cannot make links at all.
 TEST(FileMgr, LinksAreNeverEnteredSoALoopEnds)
 {
     TestFolder tree;
@@ -189,6 +193,7 @@ TEST(FileMgr, LinksAreNeverEnteredSoALoopEnds)
                                                                       {join(tree.path(), "sub"), {"b.h"}}};
     EXPECT_EQ(filesByDirectory(events), expected);
 }
+#endif
 
 TEST(FileMgr, InstanceDesignatesTheLatestLivingFinder)
 {

@@ -38,6 +38,8 @@ TEST_F(Listings, FilesAndDirectoriesComeApartWithBareNames)
 {
     EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*.*")), (Listing{"a.cpp", "b.h", "noext"}));
     EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*.cpp")), Listing{"a.cpp"});
+    // Windows matches names whatever their case.
+    EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*.CPP")), onWindows ? Listing{"a.cpp"} : Listing{});
     EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*.*")), (Listing{".", "..", "dir.cpp", "sub"}));
     EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*.cpp")), Listing{"dir.cpp"});
 }
@@ -46,6 +48,9 @@ TEST_F(Listings, TrailingSeparatorGivesTheSameListing)
 {
     EXPECT_EQ(Directory::getFiles(folder.path() + "/", "*.*"), Directory::getFiles(folder.path(), "*.*"));
     EXPECT_EQ(Directory::getDirectories(folder.path() + "/", "*.*"), Directory::getDirectories(folder.path(), "*.*"));
+    if (onWindows) { // where the backslash separates too
+        EXPECT_EQ(Directory::getFiles(folder.path() + "\\", "*.*"), Directory::getFiles(folder.path(), "*.*"));
+    }
 }
 
 TEST_F(Listings, NothingToListGivesEmptyListings)

@@ -1,5 +1,6 @@
 #include "FileSystem/FileInfo.h"
 
+#include "Platform/FileApi.h"
 #include "Platform/TestFolder.h"
 #include "Platform/TestPlatform.h"
 #include "Platform/TestTimeZone.h"
@@ -118,14 +119,37 @@ TEST(FileInfo, EachAttributeTestReadsItsOwnBit)
         EXPECT_EQ(info.isDirectory(), row.directory);
         EXPECT_EQ(info.isReadOnly(), row.readOnly);
         EXPECT_EQ(info.isHidden(), row.hidden);
-        if (!onWindows) {
-            // NORMAL only when no other bit is set; the rest are never set by the POSIX layer.
+        if (onWindows) {
+            // Windows marks every new file for archiving, so NORMAL, which
+            // stands for no other bit, never shows on one.
+            EXPECT_EQ(info.isArchive(), !row.directory);
+            EXPECT_FALSE(info.isNormal());
+        } else {
+            // NORMAL only when no other bit is set; the POSIX layer never sets ARCHIVE.
             EXPECT_EQ(info.isNormal(), row.normal);
-            EXPECT_FALSE(info.isArchive() || info.isCompressed() || info.isEncrypted() || info.isOffline() ||
-                         info.isSystem() || info.isTemporary());
+            EXPECT_FALSE(info.isArchive());
         }
+        EXPECT_FALSE(info.isCompressed() || info.isEncrypted() || info.isOffline() || info.isSystem() ||
+                     info.isTemporary());
     }
 }
+
+#ifdef _WIN32
+// Windows keeps the bits set on a file, several at once: a hidden system file
+// answers both tests.
+TEST(FileInfo, HiddenSystemFileAnswersBothTests)
+{
+    TestFolder folder;
+    folder.write("boot.ini");
+    ASSERT_NE(SetFileAttributesA((folder / "boot.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0);
+    const FileInfo info(folder / "boot.ini");
+    ASSERT_TRUE(info.good());
+    EXPECT_TRUE(info.isHidden());
+    EXPECT_TRUE(info.isSystem());
+    EXPECT_FALSE(info.isReadOnly() || info.isDirectory() || info.isNormal() || info.isTemporary() ||
+                 info.isOffline() || info.isCompressed() || info.isEncrypted());
+}
+#endif
 
 TEST(FileInfo, WildcardSpecDescribesTheOnlyMatch)
 {

@@ -257,6 +257,40 @@ TEST_F(Find, UnreadableDirectoryGivesAnInvalidHandle)
     EXPECT_EQ(FindFirstFileA((folder / "sub/*").c_str(), &record), INVALID_HANDLE_VALUE);
 }
 
+#else
+
+// On Windows the backslash separates too, and a drive's root, having no
+// parent, lists no "." and "..".
+TEST_F(Find, WindowsSeparatorsAndDriveRoots)
+{
+    EXPECT_EQ(enumerate(folder.path() + "\\sub\\*"), (Names{".", ".."}));
+    const std::string drive = folder.path().substr(0, 3);
+    ASSERT_EQ(drive.substr(1), ":\\");
+    const Names root = enumerate(drive + "*");
+    EXPECT_FALSE(root.empty());
+    EXPECT_EQ(root.count("."), 0u);
+    EXPECT_EQ(root.count(".."), 0u);
+}
+
+// Under Wine the Linux root is drive Z: (the folder, on the prefix's drive C:,
+// is the same folder there), and names also match through the 8.3 short forms
+// that Wine makes up for them, so "*.htm" takes "page.html".
+TEST_F(Find, WineDrivesAndShortNames)
+{
+    if (!runningUnderWine())
+        GTEST_SKIP() << "Wine's own rules";
+    const std::string linuxPath = linuxPathOf(folder.path());
+    ASSERT_EQ(linuxPath.substr(0, 1), "/");
+    std::string viaZ = "Z:" + linuxPath;
+    for (char& c : viaZ)
+        c = c == '/' ? '\\' : c;
+    EXPECT_EQ(enumerate(viaZ + "\\*"), enumerate(folder / "*"));
+
+    folder.write("page.html");
+    EXPECT_EQ(enumerate(folder / "*.htm"), Names{"page.html"});
+    EXPECT_EQ(enumerate(folder / "*.ht"), Names{});
+}
+
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Platform/FileApi.h"
 #include "Platform/TestFolder.h"
+#include "Platform/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,21 @@ TEST_F(PathCalls, FullPathsAreFoldedLexically)
         std::string expected;
     };
 #ifdef _WIN32
-    // Backslashes, and a trailing separator is kept.
+    // Backslashes, and a trailing separator is kept. A path rooted without a
+    // drive takes the current directory's drive; under Wine one that begins
+    // with "/" is a Linux path instead, on drive Z:.
+    ASSERT_EQ(cwd.substr(1, 2), ":\\");
+    const std::string drive = cwd.substr(0, 2);
     const std::vector<Row> rows{
         {".", cwd},
         {"src", cwd + "\\src"},
         {"src/", cwd + "\\src\\"},
         {"a/./b/../c", cwd + "\\a\\c"},
         {"../x", parent + "\\x"},
+        {"\\x\\..\\y", drive + "\\y"},
+        {"C:/a/./b", "C:\\a\\b"},
+        {"\\\\server\\share\\x\\..\\y", "\\\\server\\share\\y"},
+        {"/usr/../tmp", runningUnderWine() ? std::string("Z:\\tmp") : drive + "\\tmp"},
     };
 #else
     const std::vector<Row> rows{

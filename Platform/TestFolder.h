@@ -30,9 +30,13 @@ public:
         std::error_code ignored;
         std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                      ignored);
+        // Directories must be open to the removal, and on Windows a read-only
+        // file cannot be deleted.
         for (std::filesystem::recursive_directory_iterator it(root, ignored), end; it != end; it.increment(ignored))
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+            if (!it->is_symlink(ignored))
+                std::filesystem::permissions(it->path(),
+                                             it->is_directory(ignored) ? std::filesystem::perms::owner_all
+                                                                       : std::filesystem::perms::owner_write,
                                              std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(root, ignored);
     }
