@@ -1,5 +1,6 @@
 #include "TableMerge/TableMerge.h"
 
+#include "Logger/LogText.h"
 #include "Logger/Logger.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,8 @@ TEST_F(TableMergeTest, TakesEveryItemWhereverQuitStandsAndWhenEverTheCountArrive
         EXPECT_EQ(q.size(), 0u) << "an item was left in the queue";
     }
     const std::string text = stopLog();
-    for (const char* item : {"Table1", "Table2", "Table3", "quit"}) {
-        size_t n = 0;
-        for (auto pos = text.find(banner(item)); pos != std::string::npos; pos = text.find(banner(item), pos + 1))
-            ++n;
-        EXPECT_EQ(n, 6u) << item;
-    }
+    for (const char* item : {"Table1", "Table2", "Table3", "quit"})
+        EXPECT_EQ(occurrences(text, banner(item)), 6u) << item;
 }
 
 TEST_F(TableMergeTest, ShowsCountsBannersAndReleaseInOrderWhenTheCountIsKnownEarly)
