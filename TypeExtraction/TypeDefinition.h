@@ -1,0 +1,22 @@
+#pragma once
+// One type definition as a file's text gives it: what kind of type, its name,
+// the scopes it is written in and the line of its name.
+
+#include <cstdint>
+#include <string>
+
+namespace TypeExtraction {
+
+enum class TypeKind { Class, Struct, Union, Enum, Typedef, Alias };
+
+// "class", "struct", "union", "enum", "typedef" or "alias".
+const char* kindName(TypeKind kind);
+
+struct TypeDefinition {
+    std::string name;      // "Inner"
+    std::string qualified; // "ns::Outer::Inner": named namespaces and classes, then the name
+    TypeKind kind = TypeKind::Class;
+    std::uint32_t line = 0; // 1-based line of the name's own token
+};
+
+} // namespace TypeExtraction
