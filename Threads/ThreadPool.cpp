@@ -3,21 +3,22 @@
 #include "Logger/Display.h"
 #include "Logger/Logger.h"
 
-namespace {
-constexpr int workerCount = 8;
+#include <algorithm>
 
+namespace {
 bool stopItem()
 {
     return false;
 }
 } // namespace
 
-ThreadPool::ThreadPool()
+ThreadPool::ThreadPool(std::size_t workerCount, Logger* trace) : trace(trace)
 {
     threadProc = [this] { workerLoop(); };
-    for (int i = 0; i < workerCount; ++i) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(workerCount, 1); ++i) {
         std::thread t(threadProc);
-        TraceLog.write("\n--starting threadpool thread " + toString(t.get_id()));
+        if (trace != nullptr)
+            trace->write("\n--starting threadpool thread " + toString(t.get_id()));
         threads.push_back(std::move(t));
     }
 }
@@ -36,7 +37,8 @@ ThreadPool::~ThreadPool()
 void ThreadPool::post(const WorkItem& item)
 {
     workItems.enqueue(item);
-    TraceLog.write("\n--threadpool queue size = " + toString(workItems.size()));
+    if (trace != nullptr)
+        trace->write("\n--threadpool queue size = " + toString(workItems.size()));
 }
 
 void ThreadPool::workerLoop()
@@ -49,10 +51,6 @@ void ThreadPool::workerLoop()
             break;
         }
     }
-    TraceLog.write("\n  thread " + toString(std::this_thread::get_id()) + " terminating");
-}
-
-void PoolHandle::post(WorkItem item)
-{
-    GlobalPool.post(item);
+    if (trace != nullptr)
+        trace->write("\n  thread " + toString(std::this_thread::get_id()) + " terminating");
 }

@@ -244,3 +244,48 @@ TEST(PoolHandle, PostsToTheGlobalPool)
     ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
     EXPECT_NE(f.get(), std::this_thread::get_id());
 }
+
+TEST_F(TracedPoolTest, ASizedPoolRunsThatManyWorkersAtOnceAndTracesNothing)
+{
+    for (const std::size_t count : {1u, 3u}) {
+        SCOPED_TRACE(count);
+        Gate gate;
+        Latch release;
+        std::mutex idsMutex;
+        std::set<std::thread::id> ids;
+        std::atomic<int> met{0};
+        std::atomic<bool> extraRan{false};
+        bool extraWaited = false;
+        {
+            ThreadPool sized(count);
+            // `count` items meet, each on its own worker; one more waits behind them.
+            for (std::size_t i = 0; i < count; ++i)
+                sized.post([&] {
+                    {
+                        std::lock_guard<std::mutex> l(idsMutex);
+                        ids.insert(std::this_thread::get_id());
+                    }
+                    if (gate.arriveAndWait(static_cast<int>(count)))
+                        ++met;
+                    release.wait();
+                    return true;
+                });
+            sized.post([&] {
+                extraRan = true;
+                return true;
+            });
+            {
+                std::unique_lock<std::mutex> l(gate.m);
+                gate.cv.wait_for(l, 10s, [&] { return gate.arrived == static_cast<int>(count); });
+            }
+            extraWaited = !extraRan.load();
+            release.open();
+        } // joins: the extra item runs before the destructor's stop item
+        EXPECT_EQ(static_cast<std::size_t>(met.load()), count);
+        EXPECT_EQ(ids.size(), count);
+        EXPECT_TRUE(extraWaited);
+        EXPECT_TRUE(extraRan.load());
+    }
+    // Only the fixture's default pool traced its workers.
+    EXPECT_EQ(captured("\n--starting threadpool thread ").size(), 8u);
+}
