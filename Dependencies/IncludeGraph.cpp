@@ -1,0 +1,107 @@
+#include "Dependencies/IncludeGraph.h"
+
+#include "FileSystem/File.h"
+#include "FileSystem/Path.h"
+
+#include <algorithm>
+
+namespace Dependencies {
+
+IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
+                           const std::vector<std::string>& includeDirs)
+{
+    for (const auto& file : files)
+        if (indexOf.emplace(file.first, paths.size()).second)
+            paths.push_back(file.first);
+    includes.resize(paths.size());
+
+    const std::string fullRoot = FileSystem::Path::getFullFileSpec(root);
+    std::vector<std::string> fullDirs;
+    for (const auto& dir : includeDirs)
+        fullDirs.push_back(FileSystem::Path::getFullFileSpec(dir));
+
+    for (const auto& [includer, directives] : files) {
+        auto& out = includes[indexOf.at(includer)];
+        for (const auto& directive : directives)
+            if (const auto included = resolve(includer, directive, fullRoot, fullDirs))
+                if (std::find(out.begin(), out.end(), *included) == out.end())
+                    out.push_back(*included);
+    }
+    existsOnDisk.clear();
+}
+
+std::optional<std::size_t> IncludeGraph::find(const std::string& path) const
+{
+    const auto it = indexOf.find(path);
+    if (it == indexOf.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::size_t> IncludeGraph::resolve(const std::string& includer,
+                                                 const TypeExtraction::IncludeDirective& directive,
+                                                 const std::string& root, const std::vector<std::string>& includeDirs)
+{
+    if (directive.name.empty())
+        return std::nullopt;
+    std::vector<const std::string*> folders;
+    const std::string beside = FileSystem::Path::getPath(includer);
+    if (!directive.angled) {
+        folders.push_back(&beside);
+        folders.push_back(&root);
+    }
+    for (const auto& dir : includeDirs)
+        folders.push_back(&dir);
+    if (directive.angled)
+        folders.push_back(&root);
+
+    for (const std::string* folder : folders) {
+        if (folder->empty())
+            continue;
+        std::size_t file = 0;
+        switch (lookUp(FileSystem::Path::getFullFileSpec(FileSystem::Path::fileSpec(*folder, directive.name)), file)) {
+        case Found::analysed:
+            return file;
+        case Found::elsewhere:
+            return std::nullopt;
+        case Found::nothing:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+IncludeGraph::Found IncludeGraph::lookUp(const std::string& candidate, std::size_t& file)
+{
+    if (candidate.empty())
+        return Found::nothing;
+    const auto it = indexOf.find(candidate);
+    if (it != indexOf.end()) {
+        file = it->second;
+        return Found::analysed;
+    }
+    auto known = existsOnDisk.find(candidate);
+    if (known == existsOnDisk.end())
+        known = existsOnDisk.emplace(candidate, FileSystem::File::exists(candidate)).first;
+    return known->second ? Found::elsewhere : Found::nothing;
+}
+
+std::vector<bool> IncludeGraph::reachable(std::size_t file) const
+{
+    std::vector<bool> reached(paths.size(), false);
+    std::vector<std::size_t> pending(includes[file].begin(), includes[file].end());
+    for (std::size_t next : pending)
+        reached[next] = true;
+    while (!pending.empty()) {
+        const std::size_t current = pending.back();
+        pending.pop_back();
+        for (std::size_t next : includes[current])
+            if (!reached[next]) {
+                reached[next] = true;
+                pending.push_back(next);
+            }
+    }
+    return reached;
+}
+
+} // namespace Dependencies

@@ -1,0 +1,58 @@
+#pragma once
+// IncludeGraph: which analysed file each include directive names, and which
+// files one file reaches through its includes, directly or transitively.
+//
+// A quoted include ("name") is searched beside the including file, then in
+// the root, then in each include folder in order; an angled one (<name>) in
+// each include folder in order, then in the root. The first candidate that
+// exists wins, as it would for a compiler: when that is a file outside the
+// analysed set, or nothing exists at all, the directive leads nowhere.
+// Candidates are compared as full paths with "." and ".." folded lexically.
+// Built once (it checks the disk for candidates outside the analysed set and
+// remembers every answer); afterwards every member is const and safe to call
+// from many threads at once.
+
+#include "TypeExtraction/FileTypes.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Dependencies {
+
+class IncludeGraph {
+public:
+    using FileIncludes = std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>;
+
+    // `files`: every analysed file (full paths) with its include directives.
+    IncludeGraph(const FileIncludes& files, const std::string& root, const std::vector<std::string>& includeDirs);
+
+    std::size_t size() const { return paths.size(); }
+    const std::string& path(std::size_t file) const { return paths[file]; }
+    std::optional<std::size_t> find(const std::string& path) const;
+
+    // The analysed files that `file`'s own directives lead to, without repeats.
+    const std::vector<std::size_t>& directIncludes(std::size_t file) const { return includes[file]; }
+
+    // Flags, one per file, of the files `file` reaches through includes;
+    // `file` itself is flagged only when an include cycle leads back to it.
+    std::vector<bool> reachable(std::size_t file) const;
+
+private:
+    std::optional<std::size_t> resolve(const std::string& includer, const TypeExtraction::IncludeDirective& directive,
+                                       const std::string& root, const std::vector<std::string>& includeDirs);
+    // Whether `candidate` is an analysed file (then `file` is set), some
+    // other existing file, or nothing.
+    enum class Found { analysed, elsewhere, nothing };
+    Found lookUp(const std::string& candidate, std::size_t& file);
+
+    std::vector<std::string> paths;
+    std::unordered_map<std::string, std::size_t> indexOf;
+    std::vector<std::vector<std::size_t>> includes;
+    std::unordered_map<std::string, bool> existsOnDisk; // asked during construction only
+};
+
+} // namespace Dependencies
