@@ -1,0 +1,109 @@
+#include "Dependencies/IncludeGraph.h"
+
+#include "Platform/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Dependencies::IncludeGraph;
+using TypeExtraction::IncludeDirective;
+
+namespace {
+
+// Analysed files of one small tree: root/src, root/inc, and two -I folders.
+struct Tree {
+    TestFolder folder;
+    IncludeGraph::FileIncludes files;
+
+    Tree()
+    {
+        for (const char* name : {"src/a.h", "src/common.h", "common.h", "inc1/common.h", "inc2/common.h",
+                                 "inc2/only2.h", "only_root.h", "src/sub/deep.h"})
+            add(name);
+        folder.write("inc1/unanalysed.h"); // exists, but is not among the analysed files
+        folder.write("src/shadow.h");
+        add("inc1/shadow.h");
+    }
+    void add(const std::string& name)
+    {
+        folder.write(name);
+        files.push_back({folder / name, {}});
+    }
+    std::string path(const std::string& name) const { return folder / name; }
+};
+
+} // namespace
+
+TEST(IncludeGraph, SearchOrderOfQuotedAndAngledIncludes)
+{
+    struct Case {
+        const char* includer;
+        IncludeDirective directive;
+        const char* expected; // relative to the tree; "" when the directive leads nowhere
+    };
+    const Case cases[] = {
+        {"src/a.h", {"common.h", false}, "src/common.h"},      // quoted: beside the includer first
+        {"src/sub/deep.h", {"common.h", false}, "common.h"},   // then the root
+        {"src/a.h", {"common.h", true}, "inc1/common.h"},      // angled: the -I folders first, in order
+        {"src/a.h", {"only2.h", true}, "inc2/only2.h"},
+        {"src/a.h", {"only2.h", false}, "inc2/only2.h"},       // quoted, after beside and root
+        {"src/a.h", {"only_root.h", true}, "only_root.h"},     // angled reaches the root last
+        {"src/sub/deep.h", {"../a.h", false}, "src/a.h"},      // ".." folded
+        {"src/sub/deep.h", {"./../common.h", false}, "src/common.h"},
+        {"src/a.h", {"sub/deep.h", false}, "src/sub/deep.h"},
+        {"src/a.h", {"missing.h", false}, ""},                 // nothing there: ignored
+        {"src/a.h", {"unanalysed.h", true}, ""},                // found first outside the analysed set
+        {"src/a.h", {"shadow.h", false}, ""},                   // src/shadow.h hides inc1/shadow.h
+        {"src/a.h", {"shadow.h", true}, "inc1/shadow.h"},       // but not for an angled include
+        {"src/a.h", {"", false}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.includer) + " includes " + c.directive.name);
+        Tree tree;
+        const std::string includer = tree.path(c.includer);
+        for (auto& file : tree.files)
+            if (file.first == includer)
+                file.second.push_back(c.directive);
+        const IncludeGraph graph(tree.files, tree.folder.path(), {tree.path("inc1"), tree.path("inc2")});
+        const auto& direct = graph.directIncludes(*graph.find(includer));
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(direct.empty());
+        } else {
+            ASSERT_EQ(direct.size(), 1u);
+            EXPECT_EQ(graph.path(direct[0]), tree.path(c.expected));
+        }
+    }
+}
+
+TEST(IncludeGraph, ReachableFollowsIncludesTransitivelyThroughCycles)
+{
+    // a -> b -> c -> b, c -> d; e stands apart and includes a.
+    TestFolder folder;
+    const std::vector<std::pair<std::string, std::vector<IncludeDirective>>> tree = {
+        {"a.h", {{"b.h", false}, {"b.h", false}}},
+        {"b.h", {{"c.h", false}}},
+        {"c.h", {{"b.h", false}, {"d.h", true}}},
+        {"d.h", {}},
+        {"e.h", {{"a.h", false}}},
+    };
+    IncludeGraph::FileIncludes files;
+    for (const auto& [name, directives] : tree) {
+        folder.write(name);
+        files.push_back({folder / name, directives});
+    }
+    const IncludeGraph graph(files, folder.path(), {});
+    auto reached = [&](const char* from) {
+        std::string names;
+        const auto flags = graph.reachable(*graph.find(folder / from));
+        for (std::size_t file = 0; file < flags.size(); ++file)
+            if (flags[file])
+                names += tree[file].first.substr(0, 1);
+        return names;
+    };
+    EXPECT_EQ(graph.directIncludes(*graph.find(folder / "a.h")).size(), 1u); // repeats dropped
+    EXPECT_EQ(reached("a.h"), "bcd");
+    EXPECT_EQ(reached("b.h"), "bcd"); // back to itself through c
+    EXPECT_EQ(reached("d.h"), "");
+    EXPECT_EQ(reached("e.h"), "abcd");
+}
