@@ -32,6 +32,7 @@ public:
 
     void push_back(char byte) { bytes.push_back(byte); }
     std::size_t size() const { return bytes.size(); }
+    const char* data() const { return bytes.data(); }
 
     // Throw "index out of range in Block" unless `index` < size().
     char& operator[](std::size_t index);

@@ -1,0 +1,80 @@
+#include "Analyze/DependencyPass.h"
+
+#include "Analyze/SourceText.h"
+
+#include <algorithm>
+
+namespace Analyze {
+
+DependencyPass::DependencyPass(ThreadPool& pool, const Dependencies::DependencyAnalysis& analysis,
+                               std::vector<std::string> files, Progress& progress)
+    : pool(pool), analysis(analysis), files(std::move(files)), progress(progress)
+{
+}
+
+DependencyPass::~DependencyPass()
+{
+    pending.waitForAll();
+}
+
+void DependencyPass::post(WorkItem item)
+{
+    pending.posted();
+    pool.post([this, item] {
+        const bool goOn = item();
+        pending.finished();
+        return goOn;
+    });
+}
+
+void DependencyPass::start()
+{
+    post([this] {
+        merge();
+        return true;
+    });
+    // `files` never changes, so the items may refer to its strings.
+    for (const std::string& file : files)
+        post([this, &file] {
+            analyzeFile(file);
+            return true;
+        });
+}
+
+DependencyPassResult DependencyPass::wait()
+{
+    return resultPromise.get_future().get();
+}
+
+void DependencyPass::analyzeFile(const std::string& file)
+{
+    auto result = std::make_shared<FileResult>();
+    FileSystem::Block contents;
+    result->readable = readSource(file, contents);
+    if (result->readable)
+        result->dependencies = analysis.analyzeFile(file, textOf(contents));
+    else
+        result->dependencies.file = file;
+    results.enqueue(result);
+}
+
+void DependencyPass::merge()
+{
+    DependencyPassResult out;
+    for (std::size_t taken = 0; taken < files.size();) {
+        ResultPointer r = results.dequeue();
+        ++taken;
+        if (r->readable) {
+            out.graph.add(r->dependencies);
+        } else {
+            progress.message("orrisgate-analyze: cannot read " + r->dependencies.file);
+            out.unreadable.push_back(r->dependencies.file);
+        }
+        progress.show(taken, files.size());
+    }
+    out.cycles = out.graph.cycles();
+    std::sort(out.unreadable.begin(), out.unreadable.end());
+    resultPromise.set_value(std::move(out));
+}
+
+} // namespace Analyze

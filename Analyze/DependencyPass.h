@@ -1,0 +1,69 @@
+#pragma once
+// DependencyPass: the dependency analysis of the files that the type pass
+// read, run on the same pool.
+//
+// start() posts the merge stage and then one item per file. Each item reads
+// its file again (nothing of a file is kept between the passes), finds the
+// file's dependencies through the shared DependencyAnalysis, and hands them
+// to the merge through a queue. The merge, on one worker, builds the file
+// graph from every file's result, finds its cycles, and releases both to
+// wait(). Files that cannot be read now are named through the Progress and
+// listed in the result.
+//
+// The pool needs at least two workers. The destructor waits until every item
+// this object posted has finished; the pool, the analysis and the Progress
+// must outlive the pass.
+
+#include "Analyze/Progress.h"
+#include "Dependencies/DependencyAnalysis.h"
+#include "DependencyGraph/FileGraph.h"
+#include "Threads/BlockingQueue.h"
+#include "Threads/ThreadPool.h"
+#include "TypeAnalysis/PendingItems.h"
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Analyze {
+
+struct DependencyPassResult {
+    DependencyGraph::FileGraph graph;
+    std::vector<std::vector<std::string>> cycles; // as FileGraph::cycles() gives them
+    std::vector<std::string> unreadable;          // sorted
+};
+
+class DependencyPass {
+public:
+    DependencyPass(ThreadPool& pool, const Dependencies::DependencyAnalysis& analysis,
+                   std::vector<std::string> files, Progress& progress);
+    DependencyPass(const DependencyPass&) = delete;
+    DependencyPass& operator=(const DependencyPass&) = delete;
+    ~DependencyPass();
+
+    void start();
+    // Blocks until the merge has released the result. Called once.
+    DependencyPassResult wait();
+
+private:
+    struct FileResult {
+        bool readable = false;
+        Dependencies::FileDependencies dependencies;
+    };
+    using ResultPointer = std::shared_ptr<FileResult>;
+
+    void post(WorkItem item);
+    void analyzeFile(const std::string& file);
+    void merge();
+
+    PendingItems pending; // first: outlives every other field
+    ThreadPool& pool;
+    const Dependencies::DependencyAnalysis& analysis;
+    const std::vector<std::string> files;
+    Progress& progress;
+    BlockingQueue<ResultPointer> results;
+    std::promise<DependencyPassResult> resultPromise;
+};
+
+} // namespace Analyze

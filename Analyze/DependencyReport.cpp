@@ -1,0 +1,198 @@
+#include "Analyze/DependencyReport.h"
+
+#include "Analyze/JsonString.h"
+#include "Analyze/ReportStream.h"
+#include "Analyze/Utf8.h"
+
+#include <cstdio>
+
+namespace Analyze {
+
+namespace {
+
+std::string plural(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+void appendJsonList(std::string& line, const std::vector<std::string>& items)
+{
+    line += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != 0)
+            line += ", ";
+        appendJsonString(line, items[i]);
+    }
+    line += ']';
+}
+
+// A quoted Graphviz identifier: the quote and the backslash escaped (a lone
+// backslash would start one of Graphviz's label escapes), line ends as
+// blanks, bytes that are not UTF-8 as U+FFFD, which Graphviz reads as text.
+void appendDotId(std::string& out, const std::string& name)
+{
+    out += '"';
+    for (std::size_t i = 0; i < name.size();) {
+        const char c = name[i];
+        const std::size_t n = utf8SequenceLength(name, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+        if (n > 1)
+            out.append(name, i + 1, n - 1);
+        i += n;
+    }
+    out += '"';
+}
+
+} // namespace
+
+std::string relativeName(const std::string& file, const std::string& root)
+{
+    std::string name = file;
+    if (file.size() > root.size() && file.compare(0, root.size(), root) == 0) {
+        std::size_t start = root.size();
+        if (file[start] == '/' || file[start] == '\\')
+            ++start;
+        else if (!root.empty() && root.back() != '/' && root.back() != '\\')
+            start = 0; // "/a/bc" is not below "/a/b"
+        name = file.substr(start);
+    }
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles)
+{
+    ReportStream report(out);
+    std::string& line = report.buffer();
+    for (const DependencyGraph::FileEdge& edge : graph.edges()) {
+        line += "{\"from\": ";
+        appendJsonString(line, edge.from);
+        line += ", \"to\": ";
+        appendJsonString(line, edge.to);
+        line += ", \"types\": ";
+        appendJsonList(line, edge.types);
+        line += '}';
+        report.endLine();
+    }
+    for (const std::vector<std::string>& cycle : cycles) {
+        line += "{\"cycle\": ";
+        appendJsonList(line, cycle);
+        line += '}';
+        report.endLine();
+    }
+}
+
+void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
+                           const DependencySummary& summary)
+{
+    ReportStream report(out);
+    std::string& line = report.buffer();
+    const std::vector<DependencyGraph::FileEdge> edges = graph.edges();
+    std::size_t dependentFiles = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        if (i == 0 || edges[i].from != edges[i - 1].from) {
+            if (i != 0)
+                report.endLine();
+            line += edges[i].from;
+            report.endLine();
+            ++dependentFiles;
+        }
+        line += "    ";
+        line += edges[i].to;
+        line += ": ";
+        for (std::size_t t = 0; t < edges[i].types.size(); ++t) {
+            if (t != 0)
+                line += ", ";
+            line += edges[i].types[t];
+        }
+        report.endLine();
+    }
+    if (!edges.empty())
+        report.endLine();
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        line += "Cycle " + std::to_string(c + 1) + " of " + std::to_string(cycles.size()) + ", " +
+                plural(cycles[c].size(), "file", "files") + ":";
+        report.endLine();
+        for (const std::string& file : cycles[c]) {
+            line += "    ";
+            line += file;
+            report.endLine();
+        }
+        report.endLine();
+    }
+    line += plural(summary.filesAnalysed, "file", "files") + " analysed, " +
+            plural(edges.size(), "dependency", "dependencies") + " from " +
+            plural(dependentFiles, "file", "files") + ", " + plural(cycles.size(), "cycle", "cycles") + ", " +
+            secondsText(summary.typesSeconds + summary.dependencySeconds) + " (types " +
+            secondsText(summary.typesSeconds) + ", dependencies " + secondsText(summary.dependencySeconds) + ")";
+    if (summary.unreadable != 0)
+        line += " (" + plural(summary.unreadable, "file", "files") + " could not be read)";
+    report.endLine();
+}
+
+void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
+                          const std::string& root)
+{
+    const std::map<std::string, std::size_t> inCycle = DependencyGraph::cycleMembership(cycles);
+    ReportStream report(out);
+    std::string& line = report.buffer();
+    line += "digraph dependencies {";
+    report.endLine();
+    line += "    rankdir=LR;";
+    report.endLine();
+    line += "    node [shape=box, fontname=\"Helvetica\", fontsize=10];";
+    report.endLine();
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        line += "    subgraph cluster_cycle" + std::to_string(c + 1) + " {";
+        report.endLine();
+        line += "        label=\"cycle " + std::to_string(c + 1) + "\"; color=red; fontcolor=red;";
+        report.endLine();
+        for (const std::string& file : cycles[c]) {
+            line += "        ";
+            appendDotId(line, relativeName(file, root));
+            line += ';';
+            report.endLine();
+        }
+        line += "    }";
+        report.endLine();
+    }
+    for (const std::string& file : graph.files()) {
+        if (inCycle.count(file) != 0)
+            continue;
+        line += "    ";
+        appendDotId(line, relativeName(file, root));
+        line += ';';
+        report.endLine();
+    }
+    for (const DependencyGraph::FileEdge& edge : graph.edges()) {
+        line += "    ";
+        appendDotId(line, relativeName(edge.from, root));
+        line += " -> ";
+        appendDotId(line, relativeName(edge.to, root));
+        const auto from = inCycle.find(edge.from), to = inCycle.find(edge.to);
+        if (from != inCycle.end() && to != inCycle.end() && from->second == to->second)
+            line += " [color=red]";
+        line += ';';
+        report.endLine();
+    }
+    line += '}';
+    report.endLine();
+}
+
+} // namespace Analyze

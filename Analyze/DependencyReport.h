@@ -1,0 +1,45 @@
+#pragma once
+// The three forms of the dependency report, for a finished file graph and
+// its cycles (as FileGraph::cycles() gives them).
+//
+// JSON Lines: one {"from": A, "to": B, "types": [...]} per edge (sorted by
+// from, then to; types sorted), then one {"cycle": [A, B, ...]} per cycle;
+// full paths, strings escaped as appendJsonString() says.
+//
+// Text: each file that depends on others, then the files it depends on, each
+// with the types that cause it; then the cycles; then one summary line.
+//
+// Dot: a directed graph; nodes named by their path relative to the root
+// (with "/" between folders on every platform), each cycle's members in a
+// cluster of their own, the edges within a cycle drawn red.
+
+#include "DependencyGraph/FileGraph.h"
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Analyze {
+
+using Cycles = std::vector<std::vector<std::string>>;
+
+struct DependencySummary {
+    std::size_t filesAnalysed = 0;
+    std::size_t unreadable = 0;
+    double typesSeconds = 0;
+    double dependencySeconds = 0;
+};
+
+void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles);
+void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
+                           const DependencySummary& summary);
+// `root` is the full path of the analysed root.
+void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
+                          const std::string& root);
+
+// `file` relative to the folder `root` (a full path), with "/" between
+// folders; `file` itself with "/" when it lies outside `root`.
+std::string relativeName(const std::string& file, const std::string& root);
+
+} // namespace Analyze

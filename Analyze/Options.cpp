@@ -1,0 +1,171 @@
+#include "Analyze/Options.h"
+
+namespace Analyze {
+
+namespace {
+
+constexpr std::size_t maxJobs = 1024;
+
+bool parseJobs(const std::string& text, std::size_t& jobs)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value == 0 || value > maxJobs)
+        return false;
+    jobs = value;
+    return true;
+}
+
+bool parseFormat(const std::string& text, Format& format)
+{
+    if (text == "text")
+        format = Format::Text;
+    else if (text == "json")
+        format = Format::Json;
+    else if (text == "dot")
+        format = Format::Dot;
+    else
+        return false;
+    return true;
+}
+
+// Walks the words, taking an option's value from "=", the joined rest of a
+// short option, or the next word.
+class Reader {
+public:
+    explicit Reader(const std::vector<std::string>& words) : words(words) {}
+
+    ParsedOptions read()
+    {
+        ParsedOptions result;
+        Options& o = result.options;
+        std::vector<std::string> operands;
+        bool formatGiven = false;
+        bool optionsOver = false;
+        for (next = 0; next < words.size() && result.error.empty();) {
+            const std::string word = words[next++];
+            if (optionsOver || word == "-" || word.empty() || word[0] != '-') {
+                operands.push_back(word);
+                continue;
+            }
+            if (word == "--") {
+                optionsOver = true;
+                continue;
+            }
+            std::string name = word;
+            std::string joined;
+            bool hasJoined = false;
+            if (word.compare(0, 2, "--") == 0) {
+                const std::size_t eq = word.find('=');
+                if (eq != std::string::npos) {
+                    name = word.substr(0, eq);
+                    joined = word.substr(eq + 1);
+                    hasJoined = true;
+                }
+            } else if (word.size() > 2) {
+                name = word.substr(0, 2);
+                joined = word.substr(2);
+                hasJoined = true;
+            }
+            const bool takesValue = name == "-j" || name == "--jobs" || name == "-I" || name == "--include" ||
+                                    name == "--format";
+            if (hasJoined && !takesValue) {
+                result.error = "option " + name + " takes no value";
+                break;
+            }
+            std::string value;
+            if (takesValue) {
+                if (hasJoined) {
+                    value = joined;
+                } else if (next < words.size()) {
+                    value = words[next++];
+                } else {
+                    result.error = "option " + name + " needs a value";
+                    break;
+                }
+            }
+            if (name == "--types") {
+                o.report = Report::Types;
+            } else if (name == "--deps") {
+                o.report = Report::Dependencies;
+            } else if (name == "--format") {
+                if (!parseFormat(value, o.format))
+                    result.error = "unknown format \"" + value + "\" (text, json or dot)";
+                formatGiven = true;
+            } else if (name == "-j" || name == "--jobs") {
+                if (!parseJobs(value, o.jobs))
+                    result.error = "the number of jobs must be a whole number from 1 to " + std::to_string(maxJobs) +
+                                   ", not \"" + value + "\"";
+            } else if (name == "-I" || name == "--include") {
+                if (value.empty())
+                    result.error = "option " + name + " needs a folder";
+                else
+                    o.includeDirs.push_back(value);
+            } else if (name == "--timings") {
+                o.timings = true;
+            } else if (name == "-h" || name == "--help") {
+                o.help = true;
+            } else if (name == "-V" || name == "--version") {
+                o.version = true;
+            } else {
+                result.error = "unknown option " + name;
+            }
+        }
+        if (!result.error.empty() || o.help || o.version)
+            return result;
+        if (formatGiven && o.format == Format::Dot && o.report != Report::Dependencies)
+            result.error = "--format dot needs --deps";
+        else if (operands.empty())
+            result.error = "missing ROOT";
+        else {
+            o.root = operands.front();
+            o.patterns.assign(operands.begin() + 1, operands.end());
+        }
+        return result;
+    }
+
+private:
+    const std::vector<std::string>& words;
+    std::size_t next = 0;
+};
+
+} // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments)
+{
+    return Reader(arguments).read();
+}
+
+std::string usageText()
+{
+    return "Usage: orrisgate-analyze [OPTIONS] ROOT [PATTERN ...]\n"
+           "Finds the types that the C++ files below ROOT define (--types, the default)\n"
+           "or which of those files use types that others define (--deps).\n"
+           "PATTERNs are wildcards for file names (default \"*.*\"); quote them.\n"
+           "\n"
+           "Options:\n"
+           "  --types             report the type table (default)\n"
+           "  --deps              report the dependencies between files and their cycles\n"
+           "  --format FORMAT     text (default), json (JSON Lines), or dot (--deps only)\n"
+           "  -j, --jobs N        analyse on N worker threads (default: the hardware's count)\n"
+           "  -I, --include DIR   search DIR for included files (--deps; repeatable, in order)\n"
+           "  --timings           write the time of each pass to standard error\n"
+           "  -h, --help          show this help and exit\n"
+           "  -V, --version       show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every file was analysed, 1 when a file could not be read\n"
+           "(the others are still analysed), 2 for a usage error.\n";
+}
+
+std::string versionText()
+{
+    return "orrisgate-analyze 0.1.0\n";
+}
+
+} // namespace Analyze

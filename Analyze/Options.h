@@ -1,0 +1,45 @@
+#pragma once
+// Options: the command line of orrisgate-analyze, read into values.
+//
+//     orrisgate-analyze [OPTIONS] ROOT [PATTERN ...]
+//
+// parseOptions() never exits and never prints: a usage error comes back as a
+// message for the caller to show with usageText(). Options and operands may
+// be mixed; "--" ends the options. A value may follow its option as the next
+// word or, for long options, after "=" ("--jobs=4"); short options also take
+// it joined ("-j4", "-Iinclude").
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Analyze {
+
+enum class Report { Types, Dependencies };
+enum class Format { Text, Json, Dot };
+
+struct Options {
+    Report report = Report::Types;
+    Format format = Format::Text;
+    std::size_t jobs = 0; // 0: the hardware's thread count
+    std::vector<std::string> includeDirs;
+    std::string root;
+    std::vector<std::string> patterns; // empty: the finder's default "*.*"
+    bool timings = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error; // empty when the command line is valid
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+// The usage summary and the option list, ending with a line end.
+std::string usageText();
+// "orrisgate-analyze " and the version, ending with a line end.
+std::string versionText();
+
+} // namespace Analyze

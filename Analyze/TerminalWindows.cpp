@@ -1,0 +1,15 @@
+// Windows: a console is a character device for the C runtime; pipes and
+// files are not.
+#include "Analyze/Terminal.h"
+
+#include <cstdio>
+#include <io.h>
+
+namespace Analyze {
+
+bool standardErrorIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
+}
+
+} // namespace Analyze

@@ -1,0 +1,133 @@
+#include "Analyze/TypePass.h"
+
+#include "Analyze/SourceText.h"
+#include "FileMgr/FileMgr.h"
+#include "Platform/PathSeparator.h"
+#include "TypeExtraction/TypeExtractor.h"
+
+#include <algorithm>
+
+namespace Analyze {
+
+void TypePass::FileHandler::execute(const std::string& fileName)
+{
+    pass->doFile(fileName);
+}
+
+void TypePass::DirHandler::execute(const std::string& dirPath)
+{
+    pass->currentDir = dirPath;
+}
+
+void TypePass::DoneHandler::execute(std::size_t)
+{
+    pass->doDone();
+}
+
+TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
+                   Progress& progress)
+    : pool(pool), progress(progress)
+{
+    fileMgr.reset(FileManager::FileMgrFactory::create(root));
+    for (const std::string& pattern : patterns)
+        fileMgr->addPattern(pattern);
+    fileMgr->regForFiles(&fileHandler);
+    fileMgr->regForDirs(&dirHandler);
+    fileMgr->regForDone(&doneHandler);
+}
+
+TypePass::~TypePass()
+{
+    pending.waitForAll();
+}
+
+void TypePass::post(WorkItem item)
+{
+    // Each item reports its end as its very last touch of this object.
+    pending.posted();
+    pool.post([this, item] {
+        const bool goOn = item();
+        pending.finished();
+        return goOn;
+    });
+}
+
+void TypePass::start()
+{
+    post([this] {
+        merge();
+        return true;
+    });
+    post([this] {
+        fileMgr->search();
+        return true;
+    });
+}
+
+TypePassResult TypePass::wait()
+{
+    return resultPromise.get_future().get();
+}
+
+void TypePass::doFile(const std::string& fileName)
+{
+    std::string file = currentDir + pathSeparator + fileName;
+    // A file that several patterns match is analysed once.
+    if (!posted.insert(file).second)
+        return;
+    filesFound.fetch_add(1);
+    post([this, file] {
+        analyzeFile(file);
+        return true;
+    });
+}
+
+void TypePass::doDone()
+{
+    // The count is stored before the end marker, so the merge sees it with the marker.
+    fileCount.store(posted.size());
+    results.enqueue(nullptr);
+}
+
+void TypePass::analyzeFile(const std::string& file)
+{
+    auto result = std::make_shared<FileResult>();
+    result->file = file;
+    FileSystem::Block contents;
+    result->readable = readSource(file, contents);
+    if (result->readable)
+        result->types = TypeExtraction::extractTypes(textOf(contents));
+    results.enqueue(result);
+}
+
+void TypePass::merge()
+{
+    TypePassResult out;
+    out.table = std::make_unique<TypeTable::TypeTable>();
+    std::size_t taken = 0;
+    bool searchOver = false;
+    // Results may still arrive after the end marker: the pass is complete
+    // only when the marker and one result per file are in.
+    while (!searchOver || taken < fileCount.load()) {
+        ResultPointer r = results.dequeue();
+        if (!r) {
+            searchOver = true;
+        } else {
+            ++taken;
+            if (r->readable) {
+                out.table->add(r->file, std::move(r->types));
+                out.files.push_back(r->file);
+            } else {
+                progress.message("orrisgate-analyze: cannot read " + r->file);
+                out.unreadable.push_back(r->file);
+            }
+        }
+        progress.show(taken, searchOver ? fileCount.load() : filesFound.load());
+    }
+    out.types = out.table->finish();
+    std::sort(out.unreadable.begin(), out.unreadable.end());
+    // Once the promise is set the owner may go on; only pending remains in use.
+    resultPromise.set_value(std::move(out));
+}
+
+} // namespace Analyze

@@ -1,0 +1,116 @@
+#pragma once
+// TypePass: the type analysis of one tree, run on a given pool.
+//
+// start() posts the merge stage and then the file search. The search runs
+// the finder on a worker; each file it reports (once, however many patterns
+// match it) becomes one analysis item, which reads the file, extracts its
+// type definitions and hands the result to the merge through a queue. The
+// merge, on another worker, adds each result to the type table, learns the
+// number of files from the finder's done event, and once every file's result
+// is in finishes the table and releases it to wait(). Files that cannot be
+// read are named through the Progress as they come and listed in the result.
+//
+// The pool needs at least two workers (the merge holds one for the whole
+// pass). The destructor waits until every item this object posted has
+// finished, so none outlives it; the pool must outlive the pass.
+//
+//     TypePass pass(pool, root, patterns, progress);
+//     pass.start();
+//     TypePassResult result = pass.wait();
+
+#include "Analyze/Progress.h"
+#include "FileMgr/IFileMgr.h"
+#include "Threads/BlockingQueue.h"
+#include "Threads/ThreadPool.h"
+#include "TypeAnalysis/PendingItems.h"
+#include "TypeTable/TypeTable.h"
+
+#include <atomic>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Analyze {
+
+struct TypePassResult {
+    std::vector<TypeTable::TypeEntry> types; // sorted by qualified name, file, line
+    // The merged table, finished: its include directives serve the next pass.
+    std::unique_ptr<TypeTable::TypeTable> table;
+    std::vector<std::string> files;      // every file read, in the order the merge took them
+    std::vector<std::string> unreadable; // sorted
+};
+
+class TypePass {
+public:
+    TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
+             Progress& progress);
+    TypePass(const TypePass&) = delete;
+    TypePass& operator=(const TypePass&) = delete;
+    ~TypePass();
+
+    void start();
+    // Blocks until the merge has released the result. Called once.
+    TypePassResult wait();
+
+private:
+    // One file's part of the pass, from its analysis item to the merge; a
+    // null pointer in the queue is the search's end marker.
+    struct FileResult {
+        std::string file;
+        bool readable = false;
+        TypeExtraction::FileTypes types;
+    };
+    using ResultPointer = std::shared_ptr<FileResult>;
+
+    class FileHandler : public FileManager::IFileEventHandler {
+    public:
+        explicit FileHandler(TypePass* pass) : pass(pass) {}
+        void execute(const std::string& fileName) override;
+
+    private:
+        TypePass* pass;
+    };
+    class DirHandler : public FileManager::IDirEventHandler {
+    public:
+        explicit DirHandler(TypePass* pass) : pass(pass) {}
+        void execute(const std::string& dirPath) override;
+
+    private:
+        TypePass* pass;
+    };
+    class DoneHandler : public FileManager::IDoneEventHandler {
+    public:
+        explicit DoneHandler(TypePass* pass) : pass(pass) {}
+        void execute(std::size_t numFilesProcessed) override;
+
+    private:
+        TypePass* pass;
+    };
+
+    void post(WorkItem item);
+    void doFile(const std::string& fileName);
+    void doDone();
+    void analyzeFile(const std::string& file);
+    void merge();
+
+    PendingItems pending; // first: outlives every other field
+    ThreadPool& pool;
+    Progress& progress;
+    BlockingQueue<ResultPointer> results;
+    std::unique_ptr<FileManager::IFileMgr> fileMgr;
+    FileHandler fileHandler{this};
+    DirHandler dirHandler{this};
+    DoneHandler doneHandler{this};
+    // The search's own state, on the searching worker.
+    std::string currentDir;
+    std::unordered_set<std::string> posted;
+    // Read by the merge: the files found so far, and their number once the search is over.
+    std::atomic<std::size_t> filesFound{0};
+    std::atomic<std::size_t> fileCount{0};
+    std::promise<TypePassResult> resultPromise;
+};
+
+} // namespace Analyze

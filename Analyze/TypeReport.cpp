@@ -1,0 +1,105 @@
+#include "Analyze/TypeReport.h"
+
+#include "Analyze/JsonString.h"
+#include "Analyze/ReportStream.h"
+#include "TypeExtraction/TypeDefinition.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Analyze {
+
+namespace {
+
+// Names longer than this widen only their own line, not the whole column.
+constexpr std::size_t maxNameColumn = 60;
+
+// Fills a column of `width` of which `used` is taken, then the gap of two blanks.
+void pad(std::string& line, std::size_t width, std::size_t used)
+{
+    line.append((width > used ? width - used : 0) + 2, ' ');
+}
+
+std::string plural(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+std::size_t displayWidth(const std::string& text)
+{
+    // Continuation bytes take no column of their own.
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types)
+{
+    ReportStream report(out);
+    std::string& line = report.buffer();
+    for (const TypeTable::TypeEntry& entry : types) {
+        const TypeExtraction::TypeDefinition& d = entry.definition;
+        line += "{\"name\": ";
+        appendJsonString(line, d.name);
+        line += ", \"qualified\": ";
+        appendJsonString(line, d.qualified);
+        line += ", \"kind\": \"";
+        line += TypeExtraction::kindName(d.kind);
+        line += "\", \"file\": ";
+        appendJsonString(line, entry.file);
+        line += ", \"line\": ";
+        line += std::to_string(d.line);
+        line += '}';
+        report.endLine();
+    }
+}
+
+std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", summary.seconds);
+    std::string line = plural(summary.filesAnalysed, "file", "files") + " analysed, " +
+                       plural(typesFound, "type", "types") + " found, " + seconds;
+    if (summary.unreadable != 0)
+        line += " (" + plural(summary.unreadable, "file", "files") + " could not be read)";
+    return line;
+}
+
+void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary)
+{
+    const std::string nameHeading = "TYPE", kindHeading = "KIND";
+    std::size_t nameWidth = nameHeading.size();
+    for (const TypeTable::TypeEntry& entry : types)
+        nameWidth = std::max(nameWidth, std::min(maxNameColumn, displayWidth(entry.definition.qualified)));
+    const std::size_t kindWidth = 7; // "typedef", the longest kind
+
+    ReportStream report(out);
+    std::string& line = report.buffer();
+    if (!types.empty()) {
+        line += nameHeading;
+        pad(line, nameWidth, nameHeading.size());
+        line += kindHeading;
+        pad(line, kindWidth, kindHeading.size());
+        line += "LOCATION";
+        report.endLine();
+    }
+    for (const TypeTable::TypeEntry& entry : types) {
+        const TypeExtraction::TypeDefinition& d = entry.definition;
+        line += d.qualified;
+        pad(line, nameWidth, displayWidth(d.qualified));
+        const std::string kind = TypeExtraction::kindName(d.kind);
+        line += kind;
+        pad(line, kindWidth, kind.size());
+        line += entry.file;
+        line += ':';
+        line += std::to_string(d.line);
+        report.endLine();
+    }
+    if (!types.empty())
+        report.endLine();
+    line += typeSummaryLine(summary, types.size());
+    report.endLine();
+}
+
+} // namespace Analyze

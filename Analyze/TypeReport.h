@@ -1,0 +1,36 @@
+#pragma once
+// The two forms of the type report, for the sorted type table.
+//
+// JSON Lines: one object per definition, in table order, keys in this order:
+//     {"name": "Inner", "qualified": "ns::Outer::Inner", "kind": "class", "file": "/abs/x.h", "line": 12}
+// with strings escaped as appendJsonString() says.
+//
+// Text: a table for people, one definition a line, in table order: the
+// qualified name, the kind and "file:line", in aligned columns under a
+// heading; then one summary line.
+
+#include "TypeTable/TypeTable.h"
+
+#include <cstddef>
+#include <ostream>
+#include <vector>
+
+namespace Analyze {
+
+struct TypeSummary {
+    std::size_t filesAnalysed = 0;
+    std::size_t unreadable = 0;
+    double seconds = 0;
+};
+
+void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types);
+void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary);
+
+// "12 files analysed, 345 types found, 0.41 s", and how many files could not
+// be read when there were any.
+std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound);
+
+// The width of `text` on a terminal, counting each UTF-8 character as one.
+std::size_t displayWidth(const std::string& text);
+
+} // namespace Analyze
