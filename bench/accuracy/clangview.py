@@ -40,7 +40,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "7"
+VERSION = "8"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -361,6 +361,7 @@ def parse_unit(job):
         return out
     errs = [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
     out["nerrors"] = len(errs)
+    out["fatal"] = sum(1 for d in errs if d.severity >= ci.Diagnostic.Fatal)
     out["errors"] = [str(d) for d in errs[:3]]
     if wanted is None:
         entered = {me: 1}
@@ -532,6 +533,13 @@ class View:
                     seen_clean.setdefault(f, []).append(u["main"])
         self.only_with_errors = [self.files[f] for f in seen_any if f not in seen_clean]
         counted = {f: set(seen_clean.get(f) or seen_any.get(f, [])) for f in seen_any}
+        # A fatal error (a header not found: another platform's, an optional
+        # dependency's) ends the parse, so files that only such units saw have
+        # no reliable view: they are left out of the measurement on both sides.
+        fatal_ids = {u["main"] for u in units if u["failed"] or u.get("fatal", 0) > 0}
+        self.excluded = {self.files[f] for f in range(len(self.files))
+                         if not (set(seen_any.get(f, [])) - fatal_ids)}
+        counted = {f: m for f, m in counted.items() if self.files[f] not in self.excluded}
         # Definitions: (file, line, name) -> qualified names seen, kind, macro.
         self.defs = {}
         for u in units:
@@ -571,6 +579,8 @@ class View:
         self.edges = {}
         for u in units + data.get("extra", []):
             for a, b, q, line in u.get("refs", []):
+                if self.files[a] in self.excluded or self.files[b] in self.excluded:
+                    continue
                 e = self.edges.setdefault((self.files[a], self.files[b]), {})
                 e.setdefault(q, line)
 
@@ -590,4 +600,6 @@ class View:
                     len(self.failed))]
         if self.only_with_errors:
             lines.append("%d files seen only by units with errors" % len(self.only_with_errors))
+        if self.excluded:
+            lines.append("%d left out (seen only by units with a fatal error)" % len(self.excluded))
         return lines

@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import libraries as L  # noqa: E402
 
 
-def ours_deps(exe, lib, jobs):
+def ours_deps(exe, lib, jobs, excluded):
     incs = []
     for d in [lib.root] + lib.includes + ["/usr/include"]:
         if d not in incs:
@@ -53,6 +53,8 @@ def ours_deps(exe, lib, jobs):
             continue
         a = a if os.path.isabs(a) else os.path.join(lib.root, a)
         b = b if os.path.isabs(b) else os.path.join(lib.root, b)
+        if a in excluded or b in excluded:
+            continue
         edges.setdefault((a, b), set()).update(o.get("types", []))
     return edges, status, err, bad
 
@@ -74,9 +76,11 @@ def baselines(view):
         reach[a] = seen
     names, included = {}, {}
     for a, idents in view.idents.items():
+        if a in view.excluded:
+            continue
         for ident in idents:
             for b in definers.get(ident, ()):
-                if b == a:
+                if b == a or b in view.excluded:
                     continue
                 names.setdefault((a, b), set()).add(ident)
                 if b in reach[a]:
@@ -171,7 +175,7 @@ def main():
                               "; ".join(view.parse_report())])
         tools = []
         if exe:
-            edges, status, err, bad = ours_deps(exe, lib, args.jobs)
+            edges, status, err, bad = ours_deps(exe, lib, args.jobs, view.excluded)
             note = "" if status == 0 and not bad else " (exit %d%s)" % (
                 status, ", %d undecodable lines" % bad if bad else "")
             if status != 0:

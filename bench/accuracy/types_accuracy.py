@@ -12,7 +12,9 @@ comes from a macro expansion). For each tool:
   precision  = reported entries that are compiler definitions / reported
                entries, leaving out the entries on lines that the compiler
                skipped (an inactive preprocessor branch) in every translation
-               unit that counts for that file
+               unit that counts for that file, and those in files that only
+               translation units with a fatal error saw (a header of another
+               platform or of a missing optional dependency: no view of them)
   qualified  = matched entries whose qualified name is one the compiler gives
                that definition / matched entries
 
@@ -47,7 +49,11 @@ def ours_types(exe, lib, jobs):
 
 def score(view, reports):
     reported = {}
+    excluded = 0
     for f, line, name, q, kind in reports:
+        if f in view.excluded:
+            excluded += 1
+            continue
         reported.setdefault((f, line, name), (q, kind))
     written = {k for k, d in view.defs.items() if not d["macro"]}
     macro = {k for k, d in view.defs.items() if d["macro"]}
@@ -61,7 +67,7 @@ def score(view, reports):
         "reported": reported, "entries": len(reports), "keys": len(keys),
         "written": written, "macro": macro, "found_written": keys & written,
         "found_macro": keys & macro, "matched": matched, "false": false, "dead": dead,
-        "missed": written - keys, "qual_bad": qual_bad,
+        "missed": written - keys, "qual_bad": qual_bad, "excluded": excluded,
     }
 
 
@@ -72,7 +78,7 @@ def row(lib, tool, s):
             L.pct(len(s["matched"]), counted),
             L.pct(len(s["matched"]) - len(s["qual_bad"]), len(s["matched"])),
             L.pct(len(s["found_macro"]), len(s["macro"])),
-            len(s["dead"])]
+            "%d / %d" % (len(s["dead"]), s["excluded"])]
 
 
 def print_misses(lib, tool, view, s, n):
@@ -116,7 +122,8 @@ def main():
     args = ap.parse_args()
     exe = L.analyzer(args)
     header = ["library", "tool", "entries", "recall (written)", "precision",
-              "qualified agree", "macro-made found", "left out (skipped branch)"]
+              "qualified agree", "macro-made found",
+              "left out: skipped branch / file not parsed"]
     rows, compiler_rows, details = [], [], []
     for lib in L.selected(args):
         if not lib.files:
