@@ -10,11 +10,13 @@
 // its arguments and keeps no reference to them. analyzeFile() is const and
 // safe to call from many threads at once; it never throws on bad input.
 
+#include "TypeExtraction/NamespaceMacros.h"
 #include "TypeTable/TypeTable.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Dependencies {
@@ -36,6 +38,12 @@ public:
     // directives of every analysed file and the tree's namespace macros.
     DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const TypeTable::TypeTable& merged,
                        std::string root, std::vector<std::string> includeDirs);
+    // The same from the parts: every analysed file with its include
+    // directives, and the tree's namespace macros (resolved; may be null).
+    using FileIncludes = std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>;
+    DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
+                       const TypeExtraction::NamespaceMacros* macros, std::string root,
+                       std::vector<std::string> includeDirs);
     ~DependencyAnalysis();
     DependencyAnalysis(const DependencyAnalysis&) = delete;
     DependencyAnalysis& operator=(const DependencyAnalysis&) = delete;

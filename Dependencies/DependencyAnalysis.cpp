@@ -1,0 +1,74 @@
+#include "Dependencies/DependencyAnalysis.h"
+
+#include "Dependencies/IncludeGraph.h"
+#include "Dependencies/TypeIndex.h"
+#include "Dependencies/UseScanner.h"
+#include "Tokenizer/Lexer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Dependencies {
+
+struct DependencyAnalysis::Data {
+    Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
+         const TypeExtraction::NamespaceMacros* macros, const std::string& root,
+         const std::vector<std::string>& includeDirs)
+        : graph(includes, root, includeDirs), index(table, graph)
+    {
+        // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
+        if (macros != nullptr) {
+            for (const auto& [name, steps] : macros->all())
+                this->macros.add({name, steps});
+            this->macros.resolve();
+        }
+    }
+    IncludeGraph graph;
+    TypeIndex index;
+    TypeExtraction::NamespaceMacros macros;
+};
+
+DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
+                                       const TypeTable::TypeTable& merged, std::string root,
+                                       std::vector<std::string> includeDirs)
+    : DependencyAnalysis(table, merged.includes(), nullptr, std::move(root), std::move(includeDirs))
+{
+}
+
+DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
+                                       const TypeExtraction::NamespaceMacros* macros, std::string root,
+                                       std::vector<std::string> includeDirs)
+    : data(std::make_unique<const Data>(table, includes, macros, root, includeDirs))
+{
+}
+
+DependencyAnalysis::~DependencyAnalysis() = default;
+
+FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::string_view source) const
+{
+    FileDependencies result;
+    result.file = file;
+    const auto known = data->graph.find(file);
+    const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
+    const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
+
+    UseScanner scanner(data->index, self, visible, data->macros.empty() ? nullptr : &data->macros);
+    Tokenizer::Lexer lexer(source);
+    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
+        scanner.feed(token, source);
+    scanner.finish();
+
+    // Uses come sorted by file number; the result is sorted by path.
+    for (const auto& [definer, type] : scanner.uses()) {
+        if (result.dependsOn.empty() || result.dependsOn.back().file != data->index.path(definer))
+            result.dependsOn.push_back({data->index.path(definer), {}});
+        result.dependsOn.back().types.push_back(data->index.qualifiedName(type));
+    }
+    std::sort(result.dependsOn.begin(), result.dependsOn.end(),
+              [](const Dependency& left, const Dependency& right) { return left.file < right.file; });
+    for (auto& dependency : result.dependsOn)
+        std::sort(dependency.types.begin(), dependency.types.end());
+    return result;
+}
+
+} // namespace Dependencies

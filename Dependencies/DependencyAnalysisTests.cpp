@@ -1,0 +1,241 @@
+#include "Dependencies/DependencyAnalysis.h"
+
+#include "Platform/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using Dependencies::DependencyAnalysis;
+
+namespace {
+
+struct SourceFile {
+    const char* name;
+    const char* text;
+};
+
+// A tree of small files in a temporary folder, its type table given by hand
+// ("a.h: ns::T ns::U"), the include directives read from the texts.
+class Tree {
+public:
+    Tree(std::vector<SourceFile> files, std::vector<std::string> definitions) : sources(std::move(files))
+    {
+        for (const auto& source : sources) {
+            folder.write(source.name, source.text);
+            includes.push_back({folder / source.name, includesOf(source.text)});
+        }
+        for (const auto& line : definitions) {
+            std::istringstream words(line);
+            std::string file, qualified;
+            words >> file;
+            file.pop_back(); // the ':'
+            while (words >> qualified) {
+                TypeTable::TypeEntry entry;
+                entry.definition.qualified = qualified;
+                const auto separator = qualified.rfind("::");
+                entry.definition.name = separator == std::string::npos ? qualified : qualified.substr(separator + 2);
+                entry.file = folder / file;
+                table.push_back(entry);
+            }
+        }
+    }
+
+    // "b.h: T x::U" for each file that `name` depends on, in order.
+    std::vector<std::string> dependencies(const std::string& name, const std::vector<std::string>& includeDirs = {})
+    {
+        std::vector<std::string> dirs;
+        for (const auto& dir : includeDirs)
+            dirs.push_back(folder / dir);
+        const DependencyAnalysis analysis(table, includes, nullptr, folder.path(), dirs);
+        std::string text;
+        for (const auto& source : sources)
+            if (name == source.name)
+                text = source.text;
+        const auto result = analysis.analyzeFile(folder / name, text);
+        EXPECT_EQ(result.file, folder / name);
+        std::vector<std::string> lines;
+        for (const auto& dependency : result.dependsOn) {
+            std::string line = dependency.file.substr(folder.path().size() + 1) + ":";
+            for (const auto& type : dependency.types)
+                line += " " + type;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    static std::vector<TypeExtraction::IncludeDirective> includesOf(const std::string& text)
+    {
+        std::vector<TypeExtraction::IncludeDirective> found;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("#include ", 0) == 0 && line.size() > 11)
+                found.push_back({line.substr(10, line.size() - 11), line[9] == '<'});
+        return found;
+    }
+
+    TestFolder folder;
+    std::vector<SourceFile> sources;
+    DependencyAnalysis::FileIncludes includes;
+    std::vector<TypeTable::TypeEntry> table;
+};
+
+struct Case {
+    const char* name;
+    std::vector<SourceFile> files; // the first one is analysed
+    std::vector<std::string> definitions;
+    std::vector<std::string> expected;
+};
+
+void run(const std::vector<Case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree(c.files, c.definitions);
+        EXPECT_EQ(tree.dependencies(c.files.front().name), c.expected);
+    }
+}
+
+const SourceFile xy = {"xy.h", "namespace x { struct T {}; }\nnamespace y { struct T {}; }\n"};
+const SourceFile x = {"x.h", "namespace x { struct T {}; struct U {}; }\n"};
+const SourceFile y = {"y.h", "namespace y { struct T {}; }\n"};
+
+} // namespace
+
+TEST(DependencyAnalysis, ScopesAndQualifiedNames)
+{
+    run({
+        {"the enclosing namespace picks among two namespaces",
+         {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace y { T t; }\n"}, x, y},
+         {"x.h: x::T x::U", "y.h: y::T"},
+         {"y.h: y::T"}},
+        {"a qualified name picks its namespace",
+         {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace y { x::T t; }\n"}, x, y},
+         {"x.h: x::T x::U", "y.h: y::T"},
+         {"x.h: x::T"}},
+        {"a leading :: means the global namespace",
+         {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace y { ::x::T a; }\n"},
+          x,
+          {"y.h", "namespace y { namespace x { struct T {}; } }\n"}},
+         {"x.h: x::T x::U", "y.h: y::x::T"},
+         {"x.h: x::T"}},
+        {"a name outside every namespace that defines it is not found",
+         {{"m.h", "#include \"x.h\"\nT t;\n"}, x},
+         {"x.h: x::T x::U"},
+         {}},
+        {"using namespace opens the namespace to plain names",
+         {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nusing namespace x;\nT t;\n"}, x, y},
+         {"x.h: x::T x::U", "y.h: y::T"},
+         {"x.h: x::T"}},
+        {"a using-directive ends with its block",
+         {{"m.h", "#include \"x.h\"\nvoid f() { using namespace x; U u; }\nT t;\n"}, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::U"}},
+        {"a namespace alias and a using-declaration",
+         {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace q = y;\nusing x::U;\nq::T t; U u;\n"}, x, y},
+         {"x.h: x::T x::U", "y.h: y::T"},
+         {"x.h: x::U", "y.h: y::T"}},
+        {"every qualifier that names a type is a use",
+         {{"m.h", "#include \"o.h\"\nvoid f() { ns::Outer::Inner i; }\n"},
+          {"o.h", "namespace ns { struct Outer { struct Inner {}; }; }\n"}},
+         {"o.h: ns::Outer ns::Outer::Inner"},
+         {"o.h: ns::Outer ns::Outer::Inner"}},
+        {"a nested name inside its class, a base's nested name, an out-of-line member's class",
+         {{"m.h", "#include \"b.h\"\nnamespace ns {\nstruct D : Base { Nested n; };\n}\n"
+                  "void ns::Base::f() { Other o; }\n"},
+          {"b.h", "namespace ns { struct Base { struct Nested {}; struct Other {}; void f(); }; }\n"
+                  "struct Nested {}; struct Other {};\n"}},
+         {"b.h: ns::Base ns::Base::Nested ns::Base::Other Nested Other", "m.h: ns::D"},
+         {"b.h: ns::Base ns::Base::Nested ns::Base::Other"}},
+    });
+}
+
+TEST(DependencyAnalysis, FilesAndIncludes)
+{
+    run({
+        {"the file's own definition comes first",
+         {{"m.h", "#include \"c1.h\"\nstruct T {};\nT t;\n"}, {"c1.h", "struct T {};\n"}},
+         {"m.h: T", "c1.h: T"},
+         {}},
+        {"of two headers defining the name, the included one",
+         {{"m.h", "#include \"c1.h\"\nT t;\n"}, {"c1.h", "struct T {};\n"}, {"c2.h", "struct T {};\n"}},
+         {"c1.h: T", "c2.h: T"},
+         {"c1.h: T"}},
+        {"an include reached through another header",
+         {{"m.h", "#include \"mid.h\"\nT t;\n"}, {"mid.h", "#include \"c2.h\"\n"}, {"c1.h", ""}, {"c2.h", ""}},
+         {"c1.h: T", "c2.h: T"},
+         {"c2.h: T"}},
+        {"both definitions seen: both files",
+         {{"m.h", "#include \"c1.h\"\n#include \"c2.h\"\nT t;\n"}, {"c1.h", ""}, {"c2.h", ""}},
+         {"c1.h: T", "c2.h: T"},
+         {"c1.h: T", "c2.h: T"}},
+        {"nothing included: taken only when one file alone defines it",
+         {{"m.h", "T t; U u;\n"}, {"c1.h", ""}, {"c2.h", ""}},
+         {"c1.h: T U", "c2.h: T"},
+         {"c1.h: U"}},
+        {"an include that cannot be found is ignored",
+         {{"m.h", "#include \"missing.h\"\n#include <gone/too.h>\n#include \"c1.h\"\nT t;\n"},
+          {"c1.h", ""},
+          {"c2.h", ""}},
+         {"c1.h: T", "c2.h: T"},
+         {"c1.h: T"}},
+        {"a visible definition in an outer scope beats an unseen inner one",
+         {{"m.h", "#include \"g.h\"\nnamespace y { T t; }\n"}, {"g.h", ""}, y},
+         {"g.h: T", "y.h: y::T"},
+         {"g.h: T"}},
+    });
+}
+
+TEST(DependencyAnalysis, WhatIsNotAUse)
+{
+    run({
+        {"comments, strings, characters and directives",
+         {{"m.h", "#include \"x.h\"\n// x::T in a comment\n/* x::T */ const char* s = \"x::T\";\n"
+                  "char c = 'T';\n#define MAKE x::T\n#if 0\nx::T hidden;\n#endif\n"},
+          x},
+         {"x.h: x::T x::U"},
+         {}},
+        {"member names after . and ->, destructor names",
+         {{"m.h", "#include \"g.h\"\nvoid f(S s, S* p) { s.T = 1; p->T(); s.~T(); }\n"}, {"g.h", ""}},
+         {"g.h: T S"},
+         {"g.h: S"}},
+        {"template parameters shadow types of the same name",
+         {{"m.h", "#include \"g.h\"\ntemplate <class T, int S> struct W { T t; int a[S]; };\nT after;\n"},
+          {"g.h", ""}},
+         {"g.h: T S"},
+         {"g.h: T"}},
+        {"functions and variables that share a type's name",
+         {{"m.h", "#include \"g.h\"\nint stat(const char*);\nvoid f() { stat(\"a\"); struct stat buf; }\n"
+                  "void g(int T) { T = 2; }\n"},
+          {"g.h", ""}},
+         {"g.h: stat T"},
+         {"g.h: stat"}},
+        {"the names a declaration defines",
+         {{"m.h", "#include \"g.h\"\nstruct T;\nclass EXPORT S final {};\nusing U = int;\ntypedef int V;\n"},
+          {"g.h", ""}},
+         {"g.h: T S U V"},
+         {}},
+        {"a specialisation uses its template",
+         {{"m.h", "#include \"g.h\"\nstruct Mine {};\ntemplate <> struct Hash<Mine> {};\n"}, {"g.h", ""}},
+         {"g.h: Hash", "m.h: Mine Hash"},
+         {"g.h: Hash"}},
+        {"unbalanced braces and a stray :: end without harm",
+         {{"m.h", "#include \"g.h\"\n}}} namespace { S s; ::\n"}, {"g.h", ""}},
+         {"g.h: S"},
+         {"g.h: S"}},
+    });
+}
+
+TEST(DependencyAnalysis, QuotedIncludesSearchBesideThenRootThenIncludeFolders)
+{
+    Tree tree({{"src/m.h", "#include \"t.h\"\n#include <u.h>\nT t; U u;\n"},
+               {"src/t.h", ""},
+               {"t.h", ""},
+               {"inc/u.h", ""},
+               {"u.h", ""}},
+              {"src/t.h: T", "t.h: T", "inc/u.h: U", "u.h: U"});
+    EXPECT_EQ(tree.dependencies("src/m.h", {"inc"}), (std::vector<std::string>{"inc/u.h: U", "src/t.h: T"}));
+    EXPECT_EQ(tree.dependencies("src/m.h"), (std::vector<std::string>{"src/t.h: T", "u.h: U"}));
+}

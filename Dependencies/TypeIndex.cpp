@@ -1,0 +1,49 @@
+#include "Dependencies/TypeIndex.h"
+
+#include <algorithm>
+
+namespace Dependencies {
+
+TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph)
+{
+    for (std::size_t file = 0; file < graph.size(); ++file)
+        paths.push_back(graph.path(file));
+    std::unordered_map<std::string, std::size_t> extraFiles;
+    std::unordered_map<std::string, std::size_t> ids;
+    std::vector<std::vector<std::size_t>> files;
+    for (const auto& entry : table) {
+        std::size_t file;
+        if (const auto known = graph.find(entry.file)) {
+            file = *known;
+        } else {
+            const auto added = extraFiles.emplace(entry.file, paths.size());
+            if (added.second)
+                paths.push_back(entry.file);
+            file = added.first->second;
+        }
+        const auto id = ids.emplace(entry.definition.qualified, qualified.size());
+        if (id.second) {
+            qualified.push_back(entry.definition.qualified);
+            files.emplace_back();
+        }
+        files[id.first->second].push_back(file);
+    }
+    // The views are taken once `qualified` no longer grows.
+    for (std::size_t id = 0; id < qualified.size(); ++id) {
+        auto& definers = files[id];
+        std::sort(definers.begin(), definers.end());
+        definers.erase(std::unique(definers.begin(), definers.end()), definers.end());
+        const std::string_view name = qualified[id];
+        byQualified.emplace(name, Definition{id, std::move(definers)});
+        const auto separator = name.rfind("::");
+        shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
+    }
+}
+
+const TypeIndex::Definition* TypeIndex::find(std::string_view name) const
+{
+    const auto it = byQualified.find(name);
+    return it == byQualified.end() ? nullptr : &it->second;
+}
+
+} // namespace Dependencies

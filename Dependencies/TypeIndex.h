@@ -1,0 +1,46 @@
+#pragma once
+// TypeIndex: the merged type table arranged for the lookups of the
+// dependency pass: is a short name a type name at all, and which files
+// define a given qualified name.
+//
+// Files are numbered as in the IncludeGraph; files of the table that the
+// graph does not know get numbers after the graph's. Immutable once built,
+// so any number of threads may read it at once.
+
+#include "Dependencies/IncludeGraph.h"
+#include "TypeTable/TypeTable.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Dependencies {
+
+class TypeIndex {
+public:
+    TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph);
+
+    struct Definition {
+        std::size_t id;                 // the qualified name's number
+        std::vector<std::size_t> files; // sorted, unique
+    };
+
+    // Whether some type of the table has this unqualified name.
+    bool isTypeName(std::string_view name) const { return shortNames.count(name) != 0; }
+    // The definitions of `qualified`, or null.
+    const Definition* find(std::string_view qualified) const;
+    const std::string& qualifiedName(std::size_t id) const { return qualified[id]; }
+    const std::string& path(std::size_t file) const { return paths[file]; }
+    std::size_t fileCount() const { return paths.size(); }
+
+private:
+    std::vector<std::string> qualified; // by id; the views below point into it
+    std::vector<std::string> paths;
+    std::unordered_map<std::string_view, Definition> byQualified;
+    std::unordered_set<std::string_view> shortNames;
+};
+
+} // namespace Dependencies

@@ -1,0 +1,654 @@
+#include "Dependencies/UseScanner.h"
+
+#include <algorithm>
+
+namespace Dependencies {
+
+using Tokenizer::Keyword;
+using Tokenizer::Punct;
+using Tokenizer::Token;
+using Tokenizer::TokenKind;
+
+namespace {
+
+std::string join(const std::vector<std::string_view>& parts, std::size_t count)
+{
+    std::string result;
+    for (std::size_t part = 0; part < count; ++part) {
+        if (part != 0)
+            result += "::";
+        result += parts[part];
+    }
+    return result;
+}
+
+std::string scoped(const std::string& scope, std::string_view name)
+{
+    if (scope.empty())
+        return std::string(name);
+    std::string result = scope;
+    result += "::";
+    result += name;
+    return result;
+}
+
+bool isPunct(const Token* token, Punct punct) { return token != nullptr && token->is(punct); }
+
+bool isMemberAccess(const Token& token, std::string_view text)
+{
+    return token.is(Punct::Dot) || token.is(Punct::Arrow) || text == ".*" || text == "->*";
+}
+
+// "A::B::C" and its enclosing scopes, longest first: "A::B::C", "A::B", "A".
+void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
+{
+    std::string rest = scope;
+    while (!rest.empty()) {
+        to.push_back(rest);
+        const auto separator = rest.rfind("::");
+        if (separator == std::string::npos)
+            break;
+        rest.resize(separator);
+    }
+}
+
+} // namespace
+
+UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
+                       const TypeExtraction::NamespaceMacros* macros, Fallback fallback)
+    : index(index), file(file), visible(visible), macros(macros), fallback(fallback)
+{
+    frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
+}
+
+void UseScanner::feed(const Token& token, std::string_view text)
+{
+    if (token.kind == TokenKind::Directive || token.kind == TokenKind::End)
+        return;
+    // Attributes and their kin hold no type uses worth the risk of false ones.
+    if (skipBrackets > 0) {
+        if (token.is(Punct::LBracket) || token.is(Punct::AttributeOpen))
+            skipBrackets += token.is(Punct::AttributeOpen) ? 2 : 1;
+        else if (token.is(Punct::RBracket))
+            --skipBrackets;
+        return;
+    }
+    if (skipParens > 0 || skipNextParens) {
+        if (token.is(Punct::LParen)) {
+            ++skipParens;
+            skipNextParens = false;
+        } else if (token.is(Punct::RParen)) {
+            --skipParens;
+        } else if (skipParens == 0) {
+            skipNextParens = false; // no parenthesis followed: take the token normally
+            feed(token, text);
+        }
+        return;
+    }
+
+    if (inChain) {
+        if (expectPart) {
+            if (token.kind == TokenKind::Identifier) {
+                chain.parts.push_back(text.substr(token.offset, token.length));
+                expectPart = false;
+                return;
+            }
+            if (token.is(Keyword::Template))
+                return;
+            // "X::~X", "X::*", "X::operator": what came before the "::" qualifies.
+            Token qualifier;
+            qualifier.kind = TokenKind::Punctuator;
+            qualifier.code = std::uint8_t(Punct::ColonColon);
+            if (!chain.parts.empty())
+                endChain(&qualifier, "::");
+            else
+                inChain = false;
+        } else if (token.is(Punct::ColonColon)) {
+            expectPart = true;
+            return;
+        } else {
+            endChain(&token, text.substr(token.offset, token.length));
+        }
+    }
+    if (token.kind == TokenKind::Identifier || token.is(Punct::ColonColon)) {
+        inChain = true;
+        chain.parts.clear();
+        chain.global = token.is(Punct::ColonColon);
+        expectPart = chain.global;
+        if (!chain.global)
+            chain.parts.push_back(text.substr(token.offset, token.length));
+        return;
+    }
+    onToken(token);
+    previous = token;
+    previousText = text.substr(token.offset, token.length);
+}
+
+void UseScanner::finish()
+{
+    if (inChain && !chain.parts.empty())
+        endChain(nullptr, {});
+    inChain = false;
+}
+
+void UseScanner::endChain(const Token* next, std::string_view)
+{
+    inChain = false;
+    expectPart = false;
+    onChain(next);
+    previous = Token{};
+    previous.kind = TokenKind::Identifier;
+    previousText = chain.parts.empty() ? std::string_view() : chain.parts.back();
+}
+
+void UseScanner::onChain(const Token* next)
+{
+    Statement& st = statement();
+    const bool single = chain.parts.size() == 1 && !chain.global;
+    switch (st.head) {
+    case Head::Namespace:
+        if (isPunct(next, Punct::Assign)) {
+            st.head = Head::NamespaceAlias;
+            st.aliasName = chain.parts.front();
+        } else {
+            st.namespaceName = join(chain.parts, chain.parts.size());
+        }
+        return;
+    case Head::NamespaceAlias:
+        frames.back().aliases.emplace_back(st.aliasName, join(chain.parts, chain.parts.size()));
+        st.head = Head::None;
+        return;
+    case Head::UsingNamespace: {
+        // The namespace is looked up from here: nested in an enclosing scope or global.
+        Frame& frame = frames.back();
+        const std::string written = join(chain.parts, chain.parts.size());
+        std::vector<std::string> enclosing;
+        if (!chain.global)
+            addWithEnclosing(enclosing, frame.scope);
+        for (const auto& scope : enclosing)
+            frame.lookIn.push_back(scoped(scope, written));
+        frame.lookIn.push_back(written);
+        st.head = Head::None;
+        return;
+    }
+    case Head::Using:
+        st.head = Head::None;
+        if (single && isPunct(next, Punct::Assign))
+            return; // the alias being defined
+        {
+            // A using-declaration: a use, and the name is known here from now on.
+            const std::string qualified = resolve(chain, chain.parts.size());
+            for (std::size_t count = 1; count < chain.parts.size(); ++count)
+                resolve(chain, count);
+            if (!qualified.empty())
+                frames.back().aliases.emplace_back(chain.parts.back(), qualified);
+        }
+        return;
+    case Head::ClassKey:
+    case Head::EnumKey:
+        if (st.angles == 0) {
+            if (single && (chain.parts.front() == "final" || chain.parts.front() == "sealed"))
+                return;
+            st.classNames.push_back(chain);
+            return;
+        }
+        break;
+    case Head::ClassBases:
+        if (st.angles == 0) {
+            const std::string qualified = resolve(chain, chain.parts.size());
+            for (std::size_t count = 1; count < chain.parts.size(); ++count)
+                resolve(chain, count);
+            if (!qualified.empty())
+                st.bases.push_back(qualified);
+            return;
+        }
+        break;
+    case Head::TemplateParams:
+        if (single && (st.parameterName || (st.angles == 1 && isDeclarator(next)))) {
+            st.parameterName = false;
+            if (index.isTypeName(chain.parts.front()) && !shadows.empty())
+                shadows.back().names.push_back(chain.parts.front());
+            return;
+        }
+        st.parameterName = false;
+        break;
+    case Head::None:
+        if (single && expandMacro(chain.parts.front()))
+            return;
+        break;
+    }
+    plainUse(chain, next);
+}
+
+bool UseScanner::isDeclarator(const Token* next) const
+{
+    if (next == nullptr)
+        return false;
+    const Punct follow = next->punct();
+    const bool inTemplateParams = frames.back().statement.head == Head::TemplateParams;
+    if (previous.kind == TokenKind::Identifier || previous.is(Keyword::BuiltinType) || previous.is(Punct::Star) ||
+        previous.is(Punct::Amp) || previous.is(Punct::AmpAmp) || previous.is(Punct::Greater) ||
+        previous.is(Punct::ShiftRight)) {
+        switch (follow) {
+        case Punct::Semicolon: case Punct::Assign: case Punct::Comma: case Punct::RParen:
+        case Punct::LBracket: case Punct::LParen: case Punct::LBrace: case Punct::Colon:
+            return true;
+        case Punct::Greater: case Punct::ShiftRight:
+            return inTemplateParams;
+        default:
+            return false;
+        }
+    }
+    if (previous.is(Keyword::CvQualifier)) {
+        switch (follow) {
+        case Punct::Semicolon: case Punct::Assign: case Punct::LBracket: case Punct::LParen: case Punct::LBrace:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void UseScanner::declare(std::string_view name)
+{
+    Statement& st = statement();
+    if (st.typedefSeen)
+        return; // a type name being defined: it hides nothing
+    Frame& frame = frames.back();
+    if (st.parens > 0 && (frame.kind == FrameKind::Namespace || frame.kind == FrameKind::Class ||
+                          frame.kind == FrameKind::Linkage)) {
+        st.parameters.push_back(name); // a function parameter: hides only in the body
+        return;
+    }
+    // Declarations in extern "C" { } belong to the enclosing namespace.
+    auto it = frames.rbegin();
+    while (it->kind == FrameKind::Linkage && std::next(it) != frames.rend())
+        ++it;
+    it->hidden.push_back(name);
+}
+
+bool UseScanner::isHidden(std::string_view name) const
+{
+    for (const auto& shadow : shadows)
+        if (std::find(shadow.names.begin(), shadow.names.end(), name) != shadow.names.end())
+            return true;
+    for (const auto& frame : frames)
+        if (std::find(frame.hidden.begin(), frame.hidden.end(), name) != frame.hidden.end())
+            return true;
+    return false;
+}
+
+void UseScanner::plainUse(const Chain& use, const Token* next)
+{
+    if (isMemberAccess(previous, previousText) || previousText == "~")
+        return;
+    const bool single = use.parts.size() == 1 && !use.global;
+    const bool variable = isPunct(next, Punct::Dot) || isPunct(next, Punct::Arrow);
+    if (single) {
+        const std::string_view name = use.parts.front();
+        if (!index.isTypeName(name) || variable)
+            return;
+        // `previous` is still the token before the name.
+        if (isDeclarator(next)) {
+            declare(name);
+            return;
+        }
+        if (frames.back().kind == FrameKind::Enum &&
+            (previous.is(Punct::LBrace) || previous.is(Punct::Comma)))
+            return; // an enumerator
+        if (isHidden(name))
+            return;
+    }
+    // Each prefix that names a type is a use: ns::Outer::Inner uses Outer and Inner.
+    const std::size_t last = variable ? use.parts.size() - 1 : use.parts.size();
+    std::string qualified;
+    for (std::size_t count = 1; count <= last; ++count)
+        if (index.isTypeName(use.parts[count - 1])) {
+            std::string found = resolve(use, count);
+            if (count + 1 == use.parts.size() && !found.empty())
+                qualified = std::move(found);
+        }
+    // "R C::f(...) {": the body is looked up in C too.
+    Statement& st = statement();
+    if (use.parts.size() >= 2 && isPunct(next, Punct::LParen) && st.parens == 0 && st.head == Head::None)
+        st.memberScope = !qualified.empty()
+                             ? qualified
+                             : scoped(use.global ? std::string() : frames.back().scope,
+                                      join(use.parts, use.parts.size() - 1));
+}
+
+void UseScanner::elaboratedUse()
+{
+    Statement& st = statement();
+    // "struct stat buf": the first name is the type, later ones are declarators.
+    if (!st.classNames.empty()) {
+        const Chain use = st.classNames.front();
+        for (std::size_t count = 1; count <= use.parts.size(); ++count)
+            if (index.isTypeName(use.parts[count - 1]))
+                resolve(use, count);
+    }
+    st.classNames.clear();
+    st.head = Head::None;
+}
+
+void UseScanner::onToken(const Token& token)
+{
+    Statement& st = statement();
+    const bool classHead = st.head == Head::ClassKey || st.head == Head::EnumKey;
+
+    if (classHead && st.angles == 0 && !st.classNames.empty()) {
+        const Punct punct = token.punct();
+        const bool headGoesOn = punct == Punct::LBrace || punct == Punct::Colon || punct == Punct::Less ||
+                                punct == Punct::Semicolon || token.kind == TokenKind::Keyword;
+        if (!headGoesOn)
+            elaboratedUse();
+    }
+
+    switch (token.keyword()) {
+    case Keyword::Namespace:
+        if (st.head == Head::Using) {
+            st.head = Head::UsingNamespace;
+        } else {
+            st.head = Head::Namespace;
+            st.namespaceName.clear();
+            st.inlineNamespace = previous.is(Keyword::Inline);
+        }
+        return;
+    case Keyword::Using:
+        st.head = Head::Using;
+        return;
+    case Keyword::Class:
+    case Keyword::Struct:
+    case Keyword::Union:
+        if (st.head == Head::TemplateParams) {
+            st.parameterName = true;
+        } else if (st.head != Head::EnumKey) {
+            st.head = Head::ClassKey;
+            st.classNames.clear();
+            st.bases.clear();
+            st.specialisation = false;
+            st.angles = 0;
+        }
+        return;
+    case Keyword::Enum:
+        st.head = Head::EnumKey;
+        st.classNames.clear();
+        st.angles = 0;
+        return;
+    case Keyword::Typename:
+        if (st.head == Head::TemplateParams)
+            st.parameterName = true;
+        return;
+    case Keyword::Typedef:
+        st.typedefSeen = true;
+        return;
+    case Keyword::Template:
+        if (!isMemberAccess(previous, previousText))
+            st.templatePending = true;
+        return;
+    case Keyword::Attribute:
+    case Keyword::Declspec:
+    case Keyword::Asm:
+    case Keyword::Alignas:
+        skipNextParens = true;
+        return;
+    default:
+        break;
+    }
+
+    switch (token.punct()) {
+    case Punct::AttributeOpen:
+        skipBrackets = 2;
+        return;
+    case Punct::Less:
+        if (st.templatePending) {
+            st.templatePending = false;
+            st.head = Head::TemplateParams;
+            st.angles = 1;
+            st.parens = 0;
+            shadows.push_back({frames.size(), {}});
+        } else if (st.parens == 0 || st.head == Head::TemplateParams) {
+            if (classHead && st.angles == 0 && !st.classNames.empty())
+                st.specialisation = true;
+            ++st.angles;
+        }
+        return;
+    case Punct::Greater:
+    case Punct::ShiftRight:
+        if (st.head == Head::TemplateParams && st.parens > 0)
+            return;
+        st.angles = std::max(0, st.angles - (token.is(Punct::ShiftRight) ? 2 : 1));
+        st.parameterName = false;
+        if (st.head == Head::TemplateParams && st.angles == 0)
+            st.head = Head::None;
+        return;
+    case Punct::Comma:
+    case Punct::Assign:
+        st.parameterName = false;
+        return;
+    case Punct::LParen:
+        ++st.parens;
+        return;
+    case Punct::RParen:
+        if (st.parens > 0 && --st.parens == 0 && st.head == Head::None)
+            st.sawParameters = true;
+        return;
+    case Punct::Colon:
+        if (st.head == Head::ClassKey && st.angles == 0 && !st.classNames.empty())
+            st.head = Head::ClassBases;
+        return;
+    case Punct::Semicolon:
+        if (st.parens == 0 || st.head != Head::None) {
+            if (classHead && st.classNames.size() >= 2)
+                elaboratedUse();
+            endStatement();
+        }
+        return;
+    case Punct::LBrace:
+        openFrame();
+        return;
+    case Punct::RBrace:
+        closeFrame();
+        return;
+    default:
+        return;
+    }
+}
+
+void UseScanner::endStatement()
+{
+    frames.back().statement = Statement{};
+    while (!shadows.empty() && shadows.back().depth >= frames.size())
+        shadows.pop_back();
+}
+
+bool UseScanner::expandMacro(std::string_view name)
+{
+    using TypeExtraction::MacroStep;
+    using TypeExtraction::ScopeKind;
+    const std::vector<MacroStep>* steps = macros != nullptr ? macros->find(name) : nullptr;
+    if (steps == nullptr)
+        return false;
+    for (const MacroStep& step : *steps) {
+        if (step.kind == MacroStep::Kind::Close) {
+            closeFrame();
+            continue;
+        }
+        if (step.kind != MacroStep::Kind::Open)
+            continue;
+        const Frame& parent = frames.back();
+        Frame frame{FrameKind::Namespace, parent.scope, {}, {}, {}, {}};
+        switch (step.scope) {
+        case ScopeKind::Namespace:
+            frame.scope = scoped(parent.scope, step.name);
+            break;
+        case ScopeKind::Class:
+            frame.kind = FrameKind::Class;
+            frame.scope = scoped(parent.scope, step.name);
+            break;
+        case ScopeKind::ExternBlock:
+            frame.kind = FrameKind::Linkage;
+            break;
+        case ScopeKind::Code:
+            frame.kind = FrameKind::Block;
+            break;
+        default:
+            break; // inline and anonymous namespaces add nothing
+        }
+        frames.push_back(std::move(frame));
+    }
+    return true;
+}
+
+void UseScanner::openFrame()
+{
+    Statement& st = statement();
+    const Frame& parent = frames.back();
+    Frame frame{FrameKind::Block, parent.scope, {}, {}, {}, {}};
+
+    if (st.head == Head::Namespace) {
+        frame.kind = FrameKind::Namespace;
+        if (!st.inlineNamespace && !st.namespaceName.empty())
+            frame.scope = scoped(parent.scope, st.namespaceName);
+        st.head = Head::None;
+    } else if ((st.head == Head::ClassKey || st.head == Head::ClassBases) && st.angles == 0) {
+        frame.kind = FrameKind::Class;
+        if (!st.classNames.empty()) {
+            // The last name is the class (earlier ones are export macros); its
+            // qualifiers, and a specialised template's name, are uses.
+            const Chain name = st.classNames.back();
+            std::string outer;
+            for (std::size_t count = 1; count < name.parts.size(); ++count)
+                if (index.isTypeName(name.parts[count - 1]))
+                    outer = resolve(name, count);
+            if (st.specialisation)
+                resolve(name, name.parts.size(), true);
+            if (outer.empty() && name.parts.size() > 1)
+                outer = scoped(name.global ? std::string() : parent.scope, join(name.parts, name.parts.size() - 1));
+            else if (outer.empty() && !name.global)
+                outer = parent.scope;
+            frame.scope = scoped(outer, name.parts.back());
+        }
+        frame.lookIn = std::move(st.bases);
+        st.bases.clear();
+        st.classNames.clear();
+        st.head = Head::None;
+    } else if (st.head == Head::EnumKey) {
+        frame.kind = FrameKind::Enum;
+        st.classNames.clear();
+        st.head = Head::None;
+    } else if (st.head == Head::None && st.sawParameters && st.angles == 0) {
+        frame.kind = FrameKind::Function;
+        frame.hidden = std::move(st.parameters);
+        st.parameters.clear();
+        if (!st.memberScope.empty())
+            addWithEnclosing(frame.lookIn, st.memberScope);
+        st.memberScope.clear();
+        st.sawParameters = false;
+    } else if (previous.kind == TokenKind::String) {
+        frame.kind = FrameKind::Linkage; // extern "C" {
+    }
+    frames.push_back(std::move(frame));
+}
+
+void UseScanner::closeFrame()
+{
+    if (frames.size() == 1)
+        return; // an unbalanced brace
+    const FrameKind closed = frames.back().kind;
+    frames.pop_back();
+    while (!shadows.empty() && shadows.back().depth >= frames.size())
+        shadows.pop_back();
+    // A function body or a namespace ends its declaration without a ';'.
+    const FrameKind parent = frames.back().kind;
+    if ((closed == FrameKind::Function || closed == FrameKind::Namespace) &&
+        (parent == FrameKind::Namespace || parent == FrameKind::Class || parent == FrameKind::Linkage))
+        frames.back().statement = Statement{};
+}
+
+void UseScanner::scopesOf(std::vector<std::string>& scopes) const
+{
+    auto add = [&scopes](const std::string& scope) {
+        if (std::find(scopes.begin(), scopes.end(), scope) == scopes.end())
+            scopes.push_back(scope);
+    };
+    // A member function's body sees its class before the scope it is written in.
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        if (it->kind != FrameKind::Function)
+            add(it->scope);
+        for (const auto& scope : it->lookIn)
+            add(scope);
+        add(it->scope);
+    }
+    add(std::string());
+}
+
+std::string UseScanner::resolve(const Chain& use, std::size_t count, bool excludeOwn)
+{
+    // A namespace alias or using-declaration stands for what it names.
+    std::string written;
+    bool global = use.global;
+    if (!global) {
+        for (auto frame = frames.rbegin(); frame != frames.rend() && written.empty(); ++frame)
+            for (auto alias = frame->aliases.rbegin(); alias != frame->aliases.rend(); ++alias)
+                if (alias->first == use.parts.front()) {
+                    written = alias->second;
+                    global = true;
+                    break;
+                }
+    }
+    if (written.empty()) {
+        written = join(use.parts, count);
+    } else {
+        for (std::size_t part = 1; part < count; ++part) {
+            written += "::";
+            written += use.parts[part];
+        }
+    }
+
+    std::vector<std::string> scopes;
+    if (global)
+        scopes.emplace_back();
+    else
+        scopesOf(scopes);
+
+    const TypeIndex::Definition* invisible = nullptr;
+    for (const auto& scope : scopes) {
+        const std::string qualified = scoped(scope, written);
+        const TypeIndex::Definition* definition = index.find(qualified);
+        if (definition == nullptr)
+            continue;
+        const auto& files = definition->files;
+        if (!excludeOwn && std::binary_search(files.begin(), files.end(), file))
+            return qualified;
+        bool seen = false;
+        for (std::size_t definer : files)
+            if (definer != file && definer < visible.size() && visible[definer]) {
+                found.emplace_back(definer, definition->id);
+                seen = true;
+            }
+        if (seen)
+            return qualified;
+        if (invisible == nullptr)
+            invisible = definition;
+    }
+    if (invisible == nullptr)
+        return {};
+    const auto& files = invisible->files;
+    const bool take = fallback == Fallback::all || (fallback == Fallback::unique && files.size() == 1);
+    if (take)
+        for (std::size_t definer : files)
+            if (definer != file)
+                found.emplace_back(definer, invisible->id);
+    return index.qualifiedName(invisible->id);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> UseScanner::uses()
+{
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+} // namespace Dependencies

@@ -1,0 +1,146 @@
+#pragma once
+// UseScanner: finds, in the tokens of one file, the uses of names that the
+// type table holds, and resolves each to the files whose definition a
+// compiler would pick, as far as names and files allow.
+//
+// What counts as a use: a name or qualified name (T, ns::T, ::ns::T,
+// Outer::Inner; each qualifier that names a type is a use of its own) in
+// code. Not: directives (the lexer hands them over whole), member names after
+// "." and "->", destructor names, the name a declaration introduces (the
+// defined class, the alias of a using or a typedef, a variable or function
+// that declarator rules recognise), template parameters and names that a
+// declaration in an enclosing scope hides.
+//
+// How a use is resolved: the name as written (leading "::" meaning the
+// global scope only) is looked up in the scopes it is written in, innermost
+// first: the enclosing classes and namespaces, the base classes named in a
+// class head, the class of an out-of-line member function, the namespaces of
+// using-directives, namespace aliases and using-declarations. In the first
+// scope where the table has the qualified name, a definition in this file
+// wins (no dependency); else the definitions in files this file includes,
+// directly or transitively, each give a dependency. A scope whose
+// definitions all lie in files this file cannot see is passed over, as a
+// compiler would not see them either; when no scope has a visible
+// definition, the first scope's definitions are taken only if one file alone
+// defines that name (see Fallback).
+//
+// One scanner per file and thread; feed() every token in order, then
+// finish(). The index, the visibility flags and the macros must outlive the
+// scanner.
+
+#include "Dependencies/TypeIndex.h"
+#include "Tokenizer/Token.h"
+#include "TypeExtraction/NamespaceMacros.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Dependencies {
+
+// What a use that no visible definition explains gives.
+enum class Fallback {
+    none,     // nothing
+    unique,   // the definition, when exactly one file defines the name
+    all,      // every file that defines the name
+};
+
+class UseScanner {
+public:
+    // `visible[f]`: whether `file` includes f, directly or transitively.
+    // `macros`: the tree's namespace macros (may be null), followed where they are used.
+    UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
+               const TypeExtraction::NamespaceMacros* macros, Fallback fallback = Fallback::unique);
+
+    // `text` is the text the token indexes into (the file, or a macro's replacement).
+    void feed(const Tokenizer::Token& token, std::string_view text);
+    void finish();
+
+    // (file, qualified-name id) pairs, sorted, unique; never this file.
+    std::vector<std::pair<std::size_t, std::size_t>> uses();
+
+private:
+    enum class FrameKind { Namespace, Class, Enum, Function, Linkage, Block };
+    enum class Head {
+        None, Namespace, NamespaceAlias, Using, UsingNamespace, ClassKey, ClassBases, EnumKey, TemplateParams
+    };
+    struct Chain {
+        std::vector<std::string_view> parts;
+        bool global = false;
+    };
+    // The declaration being read in one frame: reset at each ';' of that frame.
+    struct Statement {
+        Head head = Head::None;
+        int angles = 0;
+        int parens = 0;
+        bool typedefSeen = false;
+        bool templatePending = false;
+        bool parameterName = false; // after typename/class in a template parameter list
+        bool inlineNamespace = false;
+        bool specialisation = false;
+        bool sawParameters = false;
+        std::string namespaceName;
+        std::string_view aliasName;
+        std::vector<Chain> classNames; // names after class/struct/union/enum
+        std::vector<std::string> bases;
+        std::vector<std::string_view> parameters;
+        std::string memberScope; // "C" of "R C::f(...)"
+    };
+    struct Frame {
+        FrameKind kind;
+        std::string scope; // the namespace or class this frame is in
+        std::vector<std::string> lookIn; // further scopes searched here: bases, using-directives, ...
+        std::vector<std::string_view> hidden; // type names that declarations here hide
+        std::vector<std::pair<std::string_view, std::string>> aliases; // alias -> qualified
+        Statement statement;
+    };
+    struct TemplateShadow {
+        std::size_t depth;
+        std::vector<std::string_view> names;
+    };
+
+    void endChain(const Tokenizer::Token* next, std::string_view nextText);
+    void onChain(const Tokenizer::Token* next);
+    void onToken(const Tokenizer::Token& token);
+    void plainUse(const Chain& chain, const Tokenizer::Token* next);
+    bool isDeclarator(const Tokenizer::Token* next) const;
+    void declare(std::string_view name);
+    bool isHidden(std::string_view name) const;
+    void elaboratedUse();
+    bool expandMacro(std::string_view name);
+    void openFrame();
+    void closeFrame();
+    void endStatement();
+
+    // Resolves parts[0, count) and records its dependencies; returns the
+    // qualified name found (empty when none).
+    std::string resolve(const Chain& chain, std::size_t count, bool excludeOwn = false);
+    void scopesOf(std::vector<std::string>& scopes) const;
+    void record(const TypeIndex::Definition& definition);
+    Statement& statement() { return frames.back().statement; }
+
+    const TypeIndex& index;
+    const std::size_t file;
+    const std::vector<bool>& visible;
+    const TypeExtraction::NamespaceMacros* macros;
+    const Fallback fallback;
+
+    std::vector<Frame> frames;
+    std::vector<TemplateShadow> shadows;
+    Chain chain;
+    bool inChain = false;
+    bool expectPart = false;
+    // The significant token before the current one, or before the current
+    // chain (a whole chain counts as one identifier).
+    Tokenizer::Token previous;
+    std::string_view previousText;
+    int skipParens = 0;     // inside __attribute__((...)) and the like
+    bool skipNextParens = false;
+    int skipBrackets = 0;   // inside [[...]]
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::string scratch;
+};
+
+} // namespace Dependencies
