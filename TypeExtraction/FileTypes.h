@@ -2,11 +2,16 @@
 // FileTypes: what the analysis of one file's text yields for the merge.
 //
 // The definitions' qualified names are final only once the namespace macros
-// of the whole tree are known; the merge (TypeTable) resolves them. The
-// include directives are kept for the dependency pass.
+// of the whole tree are known; the merge (TypeTable) resolves them by
+// replaying `events` (the file's scope changes, words that may be namespace
+// macros, conditional directives and definitions, in text order) with the
+// tree's `macros`. The include directives are kept for the dependency pass.
 
+#include "TypeExtraction/NamespaceMacros.h"
+#include "TypeExtraction/Scope.h"
 #include "TypeExtraction/TypeDefinition.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,12 +22,22 @@ struct IncludeDirective {
     bool angled = false; // <...> rather than "..."
 };
 
+struct ScopeEvent {
+    enum class Kind : std::uint8_t { Open, Close, MacroWord, Definition, If, Else, Endif };
+    Kind kind = Kind::Open;
+    ScopeKind scope = ScopeKind::Namespace; // Open: the kind of scope
+    bool flag = false;                      // MacroWord: after "inline"; If/Else: the branch is skipped
+    std::uint32_t textBegin = 0;            // Open: the scope's name; MacroWord: the word;
+    std::uint32_t textLength = 0;           // Definition: the name as written ("Outer::Inner")
+    std::uint32_t definition = 0;           // Definition: index into FileTypes::definitions
+};
+
 struct FileTypes {
     std::vector<TypeDefinition> definitions;
     std::vector<IncludeDirective> includes;
-    // Whatever else the merge needs to resolve macro-opened namespaces
-    // (macro definitions seen in this file, macro uses at scope level, ...)
-    // is added here by the extraction.
+    std::vector<ScopeEvent> events;
+    std::string eventText; // the names and words that events refer to
+    std::vector<MacroDefinition> macros; // #defines that are empty or open/close namespaces
 };
 
 } // namespace TypeExtraction

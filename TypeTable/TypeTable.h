@@ -2,13 +2,21 @@
 // TypeTable: the one type table of a tree, merged from the per-file results.
 //
 // add() takes each file's FileTypes as they arrive (one thread, the merge
-// stage); finish() resolves what needs the whole tree (namespaces opened by
-// macros defined in other files) and returns every definition sorted by
-// qualified name, then file, then line.
+// stage); finish() resolves what needs the whole tree and returns every
+// definition sorted by qualified name, then file, then line. Resolving means:
+// gathering every file's namespace macros (NamespaceMacros, files taken in
+// path order so the result does not depend on arrival order), the names of
+// namespaces declared inline anywhere (a reopened "namespace __v {" of an
+// inline namespace adds nothing either), and replaying each file's scope
+// events with both to give each definition its qualified name. A definition
+// reported twice at the same file, line, name and kind (two conditional
+// branches) is kept once.
 
 #include "TypeExtraction/FileTypes.h"
+#include "TypeExtraction/NamespaceMacros.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TypeTable {
@@ -26,6 +34,22 @@ public:
 
     // Each file's include directives, in the order of add().
     const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>& includes() const;
+    // The tree's namespace macros, resolved by finish(): for a later walk of
+    // the same files with TypeExtraction::ScopeTracker.
+    const TypeExtraction::NamespaceMacros& namespaceMacros() const { return macros; }
+
+private:
+    struct File {
+        std::string path;
+        std::vector<TypeExtraction::TypeDefinition> definitions;
+        std::vector<TypeExtraction::ScopeEvent> events;
+        std::string eventText;
+        std::vector<TypeExtraction::MacroDefinition> macros;
+    };
+
+    std::vector<File> files;
+    std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>> includeLists;
+    TypeExtraction::NamespaceMacros macros;
 };
 
 } // namespace TypeTable

@@ -1,0 +1,441 @@
+#include "Tokenizer/Lexer.h"
+
+#include "Tokenizer/CharClass.h"
+#include "Tokenizer/Directive.h"
+#include "Tokenizer/Keywords.h"
+#include "Tokenizer/Spelling.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace Tokenizer {
+
+namespace {
+
+std::uint32_t clampedSize(std::string_view source)
+{
+    constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+    return std::uint32_t(std::min(source.size(), limit));
+}
+
+} // namespace
+
+Lexer::Lexer(std::string_view source)
+    : text(source.data()), pos(0), end(clampedSize(source))
+{
+}
+
+Lexer::Lexer(std::string_view source, std::uint32_t begin, std::uint32_t end_, std::uint32_t line_)
+    : text(source.data()), pos(begin), end(std::min(end_, clampedSize(source))), line(line_),
+      atLineStart(false), directives(false)
+{
+    if (pos > end)
+        pos = end;
+}
+
+Token Lexer::next()
+{
+    for (;;) {
+        Token token = lex();
+        if (token.kind == TokenKind::End)
+            return token;
+        if (token.kind != TokenKind::Directive) {
+            if (skipping)
+                continue;
+            return token;
+        }
+        const std::string_view source(text, end);
+        const Directive d = readDirective(source, token);
+        if (skipping) {
+            if (d.kind == DirectiveKind::If) {
+                ++skipDepth;
+            } else if (d.kind == DirectiveKind::Endif) {
+                if (skipDepth == 0) {
+                    skipping = false;
+                    return token;
+                }
+                --skipDepth;
+            } else if ((d.kind == DirectiveKind::Elif || d.kind == DirectiveKind::Else) && skipDepth == 0) {
+                skipping = d.kind == DirectiveKind::Elif && conditionIsZero(source, d);
+                if (skipping)
+                    token.flags |= SkipsBranch;
+                return token;
+            }
+            continue;
+        }
+        if ((d.kind == DirectiveKind::If || d.kind == DirectiveKind::Elif) && conditionIsZero(source, d)) {
+            skipping = true;
+            skipDepth = 0;
+            token.flags |= SkipsBranch;
+        }
+        return token;
+    }
+}
+
+bool Lexer::skipSplice()
+{
+    if (pos + 1 < end && text[pos + 1] == '\n') {
+        pos += 2;
+        ++line;
+        return true;
+    }
+    if (pos + 2 < end && text[pos + 1] == '\r' && text[pos + 2] == '\n') {
+        pos += 3;
+        ++line;
+        return true;
+    }
+    return false;
+}
+
+void Lexer::skipSpace()
+{
+    while (pos < end) {
+        const char c = text[pos];
+        if (is(c, Blank)) {
+            ++pos;
+        } else if (c == '\n') {
+            if (stopAtNewline)
+                return;
+            ++pos;
+            ++line;
+            atLineStart = true;
+        } else if (c == '/' && pos + 1 < end && text[pos + 1] == '/') {
+            lineComment();
+        } else if (c == '/' && pos + 1 < end && text[pos + 1] == '*') {
+            blockComment();
+        } else if (c == '\\' && skipSplice()) {
+        } else {
+            return;
+        }
+    }
+}
+
+void Lexer::lineComment()
+{
+    for (;;) {
+        const void* found = std::memchr(text + pos, '\n', end - pos);
+        if (!found) {
+            pos = end;
+            return;
+        }
+        const auto newline = std::uint32_t(static_cast<const char*>(found) - text);
+        std::uint32_t last = newline;
+        if (last > pos && text[last - 1] == '\r')
+            --last;
+        if (last > pos && text[last - 1] == '\\') {
+            pos = newline + 1;
+            ++line;
+            continue;
+        }
+        pos = newline;
+        return;
+    }
+}
+
+void Lexer::blockComment()
+{
+    const std::uint32_t begin = pos;
+    std::uint32_t scan = pos + 2;
+    for (;;) {
+        const void* found = scan < end ? std::memchr(text + scan, '/', end - scan) : nullptr;
+        if (!found) {
+            pos = end;
+            break;
+        }
+        const auto slash = std::uint32_t(static_cast<const char*>(found) - text);
+        if (slash >= begin + 3 && text[slash - 1] == '*') {
+            pos = slash + 1;
+            break;
+        }
+        scan = slash + 1;
+    }
+    line += std::uint32_t(std::count(text + begin, text + pos, '\n'));
+}
+
+Token Lexer::lex()
+{
+    skipSpace();
+    Token token;
+    token.offset = pos;
+    token.line = line;
+    if (pos >= end || (stopAtNewline && text[pos] == '\n')) {
+        token.kind = TokenKind::End;
+        return token;
+    }
+    const char c = text[pos];
+    if (c == '#' && atLineStart && directives)
+        return directive(token);
+    atLineStart = false;
+    if (is(c, IdentStart)) {
+        token = identifierOrLiteral(token);
+    } else if (is(c, Digit) || (c == '.' && pos + 1 < end && is(text[pos + 1], Digit))) {
+        token.kind = TokenKind::Number;
+        number();
+    } else if (c == '"') {
+        token.kind = TokenKind::String;
+        quoted('"', token);
+    } else if (c == '\'') {
+        token.kind = TokenKind::Character;
+        quoted('\'', token);
+    } else {
+        punctuator(token);
+    }
+    token.length = pos - token.offset;
+    return token;
+}
+
+Token Lexer::directive(Token token)
+{
+    ++pos;
+    atLineStart = false;
+    stopAtNewline = true;
+    while (lex().kind != TokenKind::End) {
+    }
+    stopAtNewline = false;
+    token.kind = TokenKind::Directive;
+    token.length = pos - token.offset;
+    return token;
+}
+
+Token Lexer::identifierOrLiteral(Token token)
+{
+    bool spliced = false;
+    ++pos;
+    for (;;) {
+        while (pos < end && is(text[pos], IdentContinue))
+            ++pos;
+        if (pos < end && text[pos] == '\\') {
+            const std::uint32_t before = pos;
+            const std::uint32_t lineBefore = line;
+            if (skipSplice() && pos < end && is(text[pos], IdentContinue)) {
+                spliced = true;
+                continue;
+            }
+            pos = before;
+            line = lineBefore;
+        }
+        break;
+    }
+    const std::uint32_t length = pos - token.offset;
+    if (spliced)
+        token.flags |= Spliced;
+    if (pos < end && (text[pos] == '"' || text[pos] == '\'') && !spliced && length <= 3) {
+        const std::string_view prefix(text + token.offset, length);
+        const bool plain = prefix == "L" || prefix == "u" || prefix == "U" || prefix == "u8";
+        const bool raw = text[pos] == '"' && (prefix == "R" || prefix == "LR" || prefix == "uR" || prefix == "UR" || prefix == "u8R");
+        if (plain) {
+            token.kind = text[pos] == '"' ? TokenKind::String : TokenKind::Character;
+            quoted(text[pos], token);
+            return token;
+        }
+        if (raw) {
+            token.kind = TokenKind::String;
+            if (!rawString(token))
+                quoted('"', token);
+            return token;
+        }
+    }
+    Keyword keyword = Keyword::None;
+    if (!spliced) {
+        keyword = keywordOf(std::string_view(text + token.offset, length));
+    } else if (length < 64) {
+        std::string scratch;
+        keyword = keywordOf(spelling(std::string_view(text, end), Token{token.offset, length, 0, TokenKind::Identifier, 0, Spliced}, scratch));
+    }
+    token.kind = keyword == Keyword::None ? TokenKind::Identifier : TokenKind::Keyword;
+    token.code = std::uint8_t(keyword);
+    return token;
+}
+
+void Lexer::number()
+{
+    ++pos;
+    while (pos < end) {
+        const char c = text[pos];
+        if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && pos + 1 < end && (text[pos + 1] == '+' || text[pos + 1] == '-'))
+            pos += 2;
+        else if (is(c, IdentContinue) || c == '.')
+            ++pos;
+        else if (c == '\'' && pos + 1 < end && is(text[pos + 1], IdentContinue))
+            pos += 2;
+        else
+            break;
+    }
+}
+
+void Lexer::quoted(char quote, Token& token)
+{
+    ++pos;
+    for (;;) {
+        if (pos >= end) {
+            token.flags |= Unterminated;
+            return;
+        }
+        const char c = text[pos];
+        if (c == quote) {
+            ++pos;
+            break;
+        }
+        if (c == '\n') {
+            token.flags |= Unterminated;
+            return;
+        }
+        if (c == '\\') {
+            if (skipSplice())
+                continue;
+            pos = std::min(pos + 2, end);
+            continue;
+        }
+        ++pos;
+    }
+    suffix();
+}
+
+bool Lexer::rawString(Token& token)
+{
+    constexpr std::uint32_t maxDelimiter = 16;
+    const std::uint32_t delimiterBegin = pos + 1;
+    std::uint32_t d = delimiterBegin;
+    while (d < end && d - delimiterBegin <= maxDelimiter && text[d] != '(') {
+        const char c = text[d];
+        if (c == ' ' || c == ')' || c == '\\' || c == '\t' || c == '\v' || c == '\f' || c == '\n' || c == '"')
+            return false;
+        ++d;
+    }
+    if (d >= end || text[d] != '(' || d - delimiterBegin > maxDelimiter)
+        return false;
+    const std::string_view delimiter(text + delimiterBegin, d - delimiterBegin);
+    const std::uint32_t begin = pos;
+    std::uint32_t scan = d + 1;
+    for (;;) {
+        const void* found = scan < end ? std::memchr(text + scan, ')', end - scan) : nullptr;
+        if (!found) {
+            pos = end;
+            token.flags |= Unterminated;
+            break;
+        }
+        const auto close = std::uint32_t(static_cast<const char*>(found) - text);
+        const std::uint32_t after = close + 1 + std::uint32_t(delimiter.size());
+        if (after < end && std::string_view(text + close + 1, delimiter.size()) == delimiter && text[after] == '"') {
+            pos = after + 1;
+            break;
+        }
+        scan = close + 1;
+    }
+    line += std::uint32_t(std::count(text + begin, text + pos, '\n'));
+    if (!(token.flags & Unterminated))
+        suffix();
+    return true;
+}
+
+void Lexer::suffix()
+{
+    if (pos < end && is(text[pos], IdentStart))
+        while (pos < end && is(text[pos], IdentContinue))
+            ++pos;
+}
+
+void Lexer::punctuator(Token& token)
+{
+    token.kind = TokenKind::Punctuator;
+    const char c = text[pos];
+    const char n = pos + 1 < end ? text[pos + 1] : '\0';
+    Punct p = Punct::Other;
+    std::uint32_t length = 1;
+    switch (c) {
+    case '{': p = Punct::LBrace; break;
+    case '}': p = Punct::RBrace; break;
+    case '(': p = Punct::LParen; break;
+    case ')': p = Punct::RParen; break;
+    case ']': p = Punct::RBracket; break;
+    case ';': p = Punct::Semicolon; break;
+    case ',': p = Punct::Comma; break;
+    case '^': p = Punct::Caret; break;
+    case '[':
+        if (n == '[') {
+            p = Punct::AttributeOpen;
+            length = 2;
+        } else {
+            p = Punct::LBracket;
+        }
+        break;
+    case ':':
+        if (n == ':') {
+            p = Punct::ColonColon;
+            length = 2;
+        } else {
+            p = Punct::Colon;
+        }
+        break;
+    case '<':
+        if (n == '<' || n == '=')
+            length = 2;
+        else
+            p = Punct::Less;
+        break;
+    case '>':
+        if (n == '>') {
+            if (pos + 2 < end && text[pos + 2] == '=') {
+                length = 3;
+            } else {
+                p = Punct::ShiftRight;
+                length = 2;
+            }
+        } else if (n == '=') {
+            length = 2;
+        } else {
+            p = Punct::Greater;
+        }
+        break;
+    case '=':
+        if (n == '=')
+            length = 2;
+        else
+            p = Punct::Assign;
+        break;
+    case '*':
+        if (n == '=')
+            length = 2;
+        else
+            p = Punct::Star;
+        break;
+    case '&':
+        if (n == '&') {
+            p = Punct::AmpAmp;
+            length = 2;
+        } else if (n == '=') {
+            length = 2;
+        } else {
+            p = Punct::Amp;
+        }
+        break;
+    case '-':
+        if (n == '>') {
+            p = Punct::Arrow;
+            length = 2;
+        } else if (n == '-' || n == '=') {
+            length = 2;
+        }
+        break;
+    case '.':
+        if (n == '.' && pos + 2 < end && text[pos + 2] == '.') {
+            p = Punct::Ellipsis;
+            length = 3;
+        } else {
+            p = Punct::Dot;
+        }
+        break;
+    case '#':
+        if (n == '#')
+            length = 2;
+        break;
+    default:
+        break;
+    }
+    token.code = std::uint8_t(p);
+    pos += length;
+}
+
+} // namespace Tokenizer

@@ -1,0 +1,59 @@
+#pragma once
+// Lexer: splits a C++ text into Tokens, one call to next() at a time, without
+// copying the text or allocating anything.
+//
+// Comments and whitespace (NUL bytes included) are dropped; a backslash-newline
+// joins lines everywhere (inside identifiers and comments too). String and
+// character literals take their prefixes (u8, u, U, L, R and raw delimiters)
+// and user-defined suffixes; numbers take digit separators. A preprocessor
+// directive is one Directive token; the lexer itself skips the branches that
+// can never be compiled: what follows "#if 0" or "#elif 0" up to the matching
+// #elif, #else or #endif (nested conditionals counted). Every other branch is
+// tokenized. Any byte sequence is accepted: an unterminated comment or
+// literal ends at the end of its line (comments and raw strings: of the
+// text), and every call advances, so the lexer always reaches End. Texts
+// longer than 4 GiB - 1 bytes are tokenized up to that length.
+
+#include "Tokenizer/Token.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace Tokenizer {
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view source);
+    // The tokens of source[begin, end) without directive recognition: the
+    // body of a directive, say. `line` is the line of `begin`.
+    Lexer(std::string_view source, std::uint32_t begin, std::uint32_t end, std::uint32_t line);
+
+    Token next();
+
+private:
+    Token lex();
+    void skipSpace();
+    bool skipSplice(); // a backslash-newline at pos: skipped, true
+    void lineComment();
+    void blockComment();
+    Token identifierOrLiteral(Token token);
+    void number();
+    void quoted(char quote, Token& token);
+    bool rawString(Token& token);
+    void suffix();
+    Token directive(Token token);
+    void punctuator(Token& token);
+
+    const char* text;
+    std::uint32_t pos;
+    std::uint32_t end;
+    std::uint32_t line = 1;
+    bool atLineStart = true;
+    bool directives = true;
+    bool stopAtNewline = false; // while finding the end of a directive
+    bool skipping = false;
+    std::uint32_t skipDepth = 0;
+};
+
+} // namespace Tokenizer

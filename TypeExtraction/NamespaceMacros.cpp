@@ -1,0 +1,200 @@
+#include "TypeExtraction/NamespaceMacros.h"
+
+#include "Tokenizer/Lexer.h"
+
+namespace TypeExtraction {
+
+namespace {
+
+using Tokenizer::Keyword;
+using Tokenizer::Punct;
+using Tokenizer::Token;
+using Tokenizer::TokenKind;
+
+bool isWord(const Token& t) { return t.kind == TokenKind::Identifier; }
+
+// Index past the parenthesised group that starts at tokens[i] (a "("), or
+// tokens.size() when it is not closed.
+std::size_t pastParens(const std::vector<Token>& tokens, std::size_t i)
+{
+    int depth = 0;
+    for (; i < tokens.size(); ++i) {
+        if (tokens[i].is(Punct::LParen))
+            ++depth;
+        else if (tokens[i].is(Punct::RParen) && --depth == 0)
+            return i + 1;
+    }
+    return tokens.size();
+}
+
+std::size_t pastAttribute(const std::vector<Token>& tokens, std::size_t i)
+{
+    if (tokens[i].is(Punct::AttributeOpen)) {
+        int depth = 0;
+        for (; i < tokens.size(); ++i) {
+            if (tokens[i].is(Punct::AttributeOpen))
+                depth += 2;
+            else if (tokens[i].is(Punct::LBracket))
+                ++depth;
+            else if (tokens[i].is(Punct::RBracket) && --depth == 0)
+                return i + 1;
+        }
+        return tokens.size();
+    }
+    if (i + 1 < tokens.size() && tokens[i + 1].is(Punct::LParen))
+        return pastParens(tokens, i + 1);
+    return i + 1;
+}
+
+bool isAttribute(const Token& t)
+{
+    return t.is(Punct::AttributeOpen) || t.is(Keyword::Attribute) || t.is(Keyword::Declspec) || t.is(Keyword::Alignas);
+}
+
+} // namespace
+
+std::optional<MacroDefinition> readNamespaceMacro(std::string_view source, const Tokenizer::Directive& directive)
+{
+    Tokenizer::Lexer lexer(source, directive.bodyBegin, directive.bodyEnd, directive.bodyLine);
+    const Token name = lexer.next();
+    if (name.kind != TokenKind::Identifier && name.kind != TokenKind::Keyword)
+        return std::nullopt;
+    const std::uint32_t afterName = name.offset + name.length;
+    if (afterName < directive.bodyEnd && source[afterName] == '(')
+        return std::nullopt;
+    std::vector<Token> tokens;
+    for (Token t = lexer.next(); t.kind != TokenKind::End; t = lexer.next())
+        tokens.push_back(t);
+
+    MacroDefinition definition;
+    definition.name = std::string(name.text(source));
+    bool inlineNext = false;
+    std::size_t i = 0;
+    while (i < tokens.size()) {
+        const Token& t = tokens[i];
+        if (isAttribute(t)) {
+            i = pastAttribute(tokens, i);
+        } else if (t.is(Keyword::Inline)) {
+            inlineNext = true;
+            ++i;
+        } else if (t.is(Punct::RBrace)) {
+            definition.steps.push_back({MacroStep::Kind::Close, ScopeKind::Namespace, {}});
+            ++i;
+        } else if (t.is(Keyword::Extern) && i + 2 < tokens.size() && tokens[i + 1].kind == TokenKind::String &&
+                   tokens[i + 2].is(Punct::LBrace)) {
+            definition.steps.push_back({MacroStep::Kind::Open, ScopeKind::ExternBlock, {}});
+            i += 3;
+        } else if (t.is(Keyword::Namespace)) {
+            std::string written;
+            bool expectName = true;
+            bool inlineComponent = false;
+            ++i;
+            while (i < tokens.size() && !tokens[i].is(Punct::LBrace)) {
+                const Token& n = tokens[i];
+                if (isWord(n) && expectName) {
+                    if (!inlineComponent) {
+                        if (!written.empty())
+                            written += "::";
+                        written += n.text(source);
+                    }
+                    expectName = false;
+                    inlineComponent = false;
+                    ++i;
+                } else if (n.is(Punct::ColonColon)) {
+                    expectName = true;
+                    ++i;
+                } else if (n.is(Keyword::Inline)) {
+                    inlineComponent = true;
+                    ++i;
+                } else if (isAttribute(n)) {
+                    i = pastAttribute(tokens, i);
+                } else if (isWord(n)) {
+                    // A macro between the name and the brace: a visibility attribute.
+                    ++i;
+                    if (i < tokens.size() && tokens[i].is(Punct::LParen))
+                        i = pastParens(tokens, i);
+                } else {
+                    return std::nullopt;
+                }
+            }
+            if (i >= tokens.size())
+                return std::nullopt;
+            ++i;
+            const ScopeKind scope = written.empty() ? ScopeKind::AnonymousNamespace
+                                    : inlineNext   ? ScopeKind::InlineNamespace
+                                                   : ScopeKind::Namespace;
+            definition.steps.push_back({MacroStep::Kind::Open, scope, std::move(written)});
+            inlineNext = false;
+        } else if (isWord(t)) {
+            ++i;
+            if (i < tokens.size() && tokens[i].is(Punct::LParen))
+                i = pastParens(tokens, i);
+            else
+                definition.steps.push_back({MacroStep::Kind::Use, ScopeKind::Namespace, std::string(t.text(source))});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return definition;
+}
+
+void NamespaceMacros::add(const MacroDefinition& definition)
+{
+    auto& alternatives = definitions[definition.name];
+    for (const auto& existing : alternatives)
+        if (existing == definition.steps)
+            return;
+    alternatives.push_back(definition.steps);
+}
+
+void NamespaceMacros::expand(const std::string& name, int depth, std::vector<MacroStep>& out) const
+{
+    for (const MacroStep& step : settle(name, depth))
+        out.push_back(step);
+}
+
+std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int depth) const
+{
+    constexpr int maxDepth = 16;
+    const auto found = definitions.find(name);
+    if (found == definitions.end() || depth > maxDepth)
+        return {};
+    std::vector<MacroStep> chosen;
+    bool first = true;
+    for (const auto& alternative : found->second) {
+        std::vector<MacroStep> expanded;
+        for (const MacroStep& step : alternative) {
+            if (step.kind == MacroStep::Kind::Use)
+                expand(step.name, depth + 1, expanded);
+            else
+                expanded.push_back(step);
+        }
+        if (expanded.empty())
+            return {};
+        if (first)
+            chosen = std::move(expanded);
+        first = false;
+    }
+    return chosen;
+}
+
+void NamespaceMacros::resolve()
+{
+    resolved.clear();
+    byView.clear();
+    for (const auto& entry : definitions) {
+        std::vector<MacroStep> steps = settle(entry.first, 0);
+        if (!steps.empty())
+            resolved.emplace(entry.first, std::move(steps));
+    }
+    for (const auto& entry : resolved)
+        byView.emplace(std::string_view(entry.first), &entry.second);
+}
+
+const std::vector<MacroStep>* NamespaceMacros::find(std::string_view name) const
+{
+    const auto found = byView.find(name);
+    return found == byView.end() ? nullptr : found->second;
+}
+
+} // namespace TypeExtraction

@@ -1,0 +1,728 @@
+#include "TypeExtraction/ScopeTracker.h"
+
+#include "Tokenizer/Spelling.h"
+
+namespace TypeExtraction {
+
+using Tokenizer::DirectiveKind;
+using Tokenizer::Keyword;
+using Tokenizer::Punct;
+using Tokenizer::Token;
+using Tokenizer::TokenKind;
+
+namespace {
+
+// Export and attribute macros are spelled in capitals: a word with no
+// lower-case letter before a class name is taken for one.
+bool looksLikeMacro(std::string_view word)
+{
+    for (char c : word)
+        if ((c >= 'a' && c <= 'z') || c == ':')
+            return false;
+    return true;
+}
+
+bool isClassKey(const Token& t)
+{
+    return t.is(Keyword::Class) || t.is(Keyword::Struct) || t.is(Keyword::Union);
+}
+
+TypeKind classKind(const Token& t)
+{
+    return t.is(Keyword::Struct) ? TypeKind::Struct : t.is(Keyword::Union) ? TypeKind::Union : TypeKind::Class;
+}
+
+} // namespace
+
+ScopeTracker::ScopeTracker(std::string_view source, ScopeListener& listener_, const NamespaceMacros* macros_)
+    : text(source), listener(listener_), macros(macros_ && !macros_->empty() ? macros_ : nullptr)
+{
+}
+
+void ScopeTracker::run()
+{
+    Tokenizer::Lexer lexer(text);
+    for (Token t = lexer.next(); t.kind != TokenKind::End; t = lexer.next()) {
+        if (t.kind == TokenKind::Directive) {
+            onDirective(t);
+            continue;
+        }
+        take(t);
+        state.previous = t;
+        listener.token(*this, t);
+    }
+}
+
+std::string ScopeTracker::qualify(std::string_view written) const
+{
+    std::string out;
+    for (const Frame& f : frames)
+        if (addsToQualifiedName(f.kind, !f.name.empty())) {
+            out += f.name;
+            out += "::";
+        }
+    out += written;
+    return out;
+}
+
+std::string_view ScopeTracker::nameOf(const Token& t)
+{
+    if (!(t.flags & Tokenizer::Spliced))
+        return t.text(text);
+    return keep(Tokenizer::spelling(text, t, scratch));
+}
+
+std::string_view ScopeTracker::keep(std::string_view s)
+{
+    kept.emplace_back(s);
+    return kept.back();
+}
+
+void ScopeTracker::onDirective(const Token& t)
+{
+    const Tokenizer::Directive d = Tokenizer::readDirective(text, t);
+    const bool skips = (t.flags & Tokenizer::SkipsBranch) != 0;
+    switch (d.kind) {
+    case DirectiveKind::If: {
+        Conditional c;
+        c.framesAtIf = frames;
+        c.stateAtIf = state;
+        c.branchSkipped = skips;
+        conditionals.push_back(std::move(c));
+        break;
+    }
+    case DirectiveKind::Elif:
+    case DirectiveKind::Else:
+        if (!conditionals.empty()) {
+            Conditional& c = conditionals.back();
+            if (!c.branchSkipped && !c.haveFirst) {
+                c.framesAfterFirst = frames;
+                c.stateAfterFirst = state;
+                c.haveFirst = true;
+            }
+            frames = c.framesAtIf;
+            state = c.stateAtIf;
+            c.branchSkipped = skips;
+        }
+        break;
+    case DirectiveKind::Endif:
+        if (!conditionals.empty()) {
+            Conditional& c = conditionals.back();
+            if (c.haveFirst) {
+                frames = std::move(c.framesAfterFirst);
+                state = std::move(c.stateAfterFirst);
+            }
+            conditionals.pop_back();
+        }
+        break;
+    default:
+        listener.directive(*this, t, d);
+        return;
+    }
+    listener.conditional(*this, d.kind, skips);
+}
+
+void ScopeTracker::take(const Token& t)
+{
+    if (!frames.empty() && frames.back().kind == ScopeKind::Code) {
+        Frame& f = frames.back();
+        if (t.is(Punct::LBrace))
+            ++f.codeDepth;
+        else if (t.is(Punct::RBrace) && --f.codeDepth == 0)
+            close();
+        return;
+    }
+    if (state.skip.kind != SkipKind::None && takeSkipped(t))
+        return;
+    switch (state.statement.phase) {
+    case Phase::Start: start(t); break;
+    case Phase::Decl: declaration(t); break;
+    case Phase::TemplateKeyword:
+        state.statement.phase = Phase::Start;
+        if (t.is(Punct::Less))
+            startSkip(SkipKind::Angles, 1);
+        else
+            start(t);
+        break;
+    case Phase::ClassHead: classHead(t); break;
+    case Phase::BaseClause:
+        if (t.is(Punct::LBrace))
+            openClass();
+        else if (t.is(Punct::Semicolon))
+            resetStatement();
+        else if (t.is(Punct::RBrace))
+            close();
+        else if (t.is(Punct::LParen))
+            startSkip(SkipKind::Parens, 1);
+        else if (t.is(Punct::Less))
+            startSkip(SkipKind::Angles, 1);
+        break;
+    case Phase::EnumHead: enumHead(t); break;
+    case Phase::EnumBase:
+        if (t.is(Punct::LBrace))
+            openEnum();
+        else if (t.is(Punct::Semicolon))
+            resetStatement();
+        else if (t.is(Punct::RBrace))
+            close();
+        break;
+    case Phase::Typedef: typedefDeclarator(t); break;
+    case Phase::Using:
+        if (t.kind == TokenKind::Identifier) {
+            state.statement.name = t;
+            state.statement.phase = Phase::UsingName;
+        } else {
+            state.statement.phase = Phase::Decl;
+            state.statement.onlyWords = false;
+            if (!t.is(Keyword::Namespace) && !t.is(Keyword::Enum) && !t.is(Keyword::Typename))
+                declaration(t);
+        }
+        break;
+    case Phase::UsingName:
+        if (startSkipIfAttribute(t))
+            break;
+        state.statement.phase = Phase::Decl;
+        state.statement.onlyWords = false;
+        if (t.is(Punct::Assign)) {
+            listener.definition(*this, TypeKind::Alias, nameOf(state.statement.name), state.statement.name.line);
+            state.statement.sawAssign = true;
+        } else {
+            declaration(t);
+        }
+        break;
+    case Phase::NamespaceHead: namespaceHead(t); break;
+    case Phase::ExternKeyword:
+        if (t.kind == TokenKind::String) {
+            state.statement.phase = Phase::ExternString;
+        } else {
+            state.statement.phase = Phase::Start;
+            start(t);
+        }
+        break;
+    case Phase::ExternString:
+        if (t.is(Punct::LBrace)) {
+            push(ScopeKind::ExternBlock, {}, Statement{});
+        } else {
+            state.statement.phase = Phase::Start;
+            start(t);
+        }
+        break;
+    }
+}
+
+// Balanced skipping of attributes, parameter lists and template argument
+// lists. A ';' or an unmatched '}' inside one means the text was not what it
+// seemed (a macro, an error): the skip ends there and the token is taken anew.
+bool ScopeTracker::takeSkipped(const Token& t)
+{
+    Skip& s = state.skip;
+    if (s.kind == SkipKind::AwaitParen) {
+        if (t.is(Punct::LParen)) {
+            s.kind = SkipKind::Parens;
+            s.depth = 1;
+            return true;
+        }
+        s = Skip{};
+        return false;
+    }
+    if (t.is(Punct::LBrace)) {
+        ++s.braces;
+        return true;
+    }
+    if (t.is(Punct::RBrace)) {
+        if (s.braces > 0) {
+            --s.braces;
+            return true;
+        }
+        s = Skip{};
+        resetStatement();
+        return false;
+    }
+    if (s.braces > 0)
+        return true;
+    if (t.is(Punct::Semicolon)) {
+        s = Skip{};
+        resetStatement();
+        return false;
+    }
+    switch (s.kind) {
+    case SkipKind::Parens:
+        if (t.is(Punct::LParen))
+            ++s.depth;
+        else if (t.is(Punct::RParen))
+            --s.depth;
+        break;
+    case SkipKind::Brackets:
+        if (t.is(Punct::LBracket))
+            ++s.depth;
+        else if (t.is(Punct::AttributeOpen))
+            s.depth += 2;
+        else if (t.is(Punct::RBracket))
+            --s.depth;
+        break;
+    case SkipKind::Angles:
+        if (t.is(Punct::LParen) || t.is(Punct::LBracket) || t.is(Punct::AttributeOpen))
+            ++s.parens;
+        else if ((t.is(Punct::RParen) || t.is(Punct::RBracket)) && s.parens > 0)
+            --s.parens;
+        else if (s.parens == 0 && t.is(Punct::Less))
+            ++s.depth;
+        else if (s.parens == 0 && t.is(Punct::Greater))
+            --s.depth;
+        else if (s.parens == 0 && t.is(Punct::ShiftRight))
+            s.depth -= 2;
+        break;
+    default:
+        break;
+    }
+    if (s.depth <= 0)
+        s = Skip{};
+    return true;
+}
+
+void ScopeTracker::startSkip(SkipKind kind, int depth)
+{
+    state.skip = Skip{};
+    state.skip.kind = kind;
+    state.skip.depth = depth;
+}
+
+bool ScopeTracker::startSkipIfAttribute(const Token& t)
+{
+    if (t.is(Punct::AttributeOpen)) {
+        startSkip(SkipKind::Brackets, 2);
+        return true;
+    }
+    if (t.is(Keyword::Attribute) || t.is(Keyword::Declspec) || t.is(Keyword::Alignas)) {
+        startSkip(SkipKind::AwaitParen, 0);
+        return true;
+    }
+    return false;
+}
+
+void ScopeTracker::start(const Token& t)
+{
+    Statement& st = state.statement;
+    if (t.is(Punct::Semicolon) || t.is(Punct::Colon) || t.is(Keyword::Access) || t.is(Keyword::Extension) ||
+        t.is(Keyword::Export))
+        return;
+    if (startSkipIfAttribute(t))
+        return;
+    if (t.is(Keyword::Inline)) {
+        st.pendingInline = true;
+        return;
+    }
+    st.phase = Phase::Decl;
+    declaration(t);
+}
+
+// Keywords that begin something of interest wherever a declaration may be.
+bool ScopeTracker::statementKeyword(const Token& t)
+{
+    Statement& st = state.statement;
+    if (isClassKey(t)) {
+        if (st.isFriend)
+            return true;
+        beginHead(Phase::ClassHead, classKind(t), Phase::Decl);
+        return true;
+    }
+    switch (t.keyword()) {
+    case Keyword::Enum:
+        if (!st.isFriend)
+            beginHead(Phase::EnumHead, TypeKind::Enum, Phase::Decl);
+        return true;
+    case Keyword::Typedef: {
+        const bool inlined = st.pendingInline;
+        st = Statement{};
+        st.pendingInline = inlined;
+        st.phase = Phase::Typedef;
+        return true;
+    }
+    case Keyword::Using:
+        st = Statement{};
+        st.phase = Phase::Using;
+        return true;
+    case Keyword::Namespace: {
+        const bool inlined = st.pendingInline;
+        beginHead(Phase::NamespaceHead, TypeKind::Class, Phase::Decl);
+        st.pendingInline = inlined;
+        return true;
+    }
+    case Keyword::Template:
+        if (state.previous.is(Punct::ColonColon) || state.previous.is(Punct::Dot) || state.previous.is(Punct::Arrow))
+            return false;
+        st.phase = Phase::TemplateKeyword;
+        return true;
+    case Keyword::Extern:
+        st.phase = Phase::ExternKeyword;
+        return true;
+    case Keyword::Inline:
+        st.pendingInline = true;
+        return true;
+    case Keyword::Friend:
+        st.isFriend = true;
+        st.onlyWords = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ScopeTracker::declaration(const Token& t)
+{
+    Statement& st = state.statement;
+    if (t.kind == TokenKind::Punctuator) {
+        switch (t.punct()) {
+        case Punct::Semicolon: resetStatement(); return;
+        case Punct::RBrace: close(); return;
+        case Punct::LBrace:
+            if (st.sawParens && !st.sawAssign)
+                openCode(Statement{});
+            else
+                openCode(st);
+            return;
+        case Punct::LParen:
+            st.sawParens = true;
+            st.onlyWords = false;
+            startSkip(SkipKind::Parens, 1);
+            return;
+        case Punct::LBracket:
+            st.onlyWords = false;
+            startSkip(SkipKind::Brackets, 1);
+            return;
+        case Punct::AttributeOpen: startSkip(SkipKind::Brackets, 2); return;
+        case Punct::Colon:
+            resetStatement();
+            return;
+        case Punct::Assign:
+            st.sawAssign = true;
+            st.onlyWords = false;
+            return;
+        default:
+            st.onlyWords = false;
+            return;
+        }
+    }
+    if (t.kind == TokenKind::Keyword) {
+        if (startSkipIfAttribute(t) || statementKeyword(t))
+            return;
+        if (t.is(Keyword::Decltype) || t.is(Keyword::Typeof) || t.is(Keyword::Sizeof) || t.is(Keyword::Noexcept))
+            st.onlyWords = false;
+        else if (!t.is(Keyword::DeclSpecifier) && !t.is(Keyword::Extension))
+            st.onlyWords = false;
+        return;
+    }
+    if (t.kind == TokenKind::Identifier) {
+        if (st.onlyWords && !state.previous.is(Punct::ColonColon))
+            word(t);
+        return;
+    }
+    st.onlyWords = false;
+}
+
+void ScopeTracker::word(const Token& t)
+{
+    const std::string_view w = nameOf(t);
+    const bool afterInline = state.statement.pendingInline;
+    if (macros) {
+        if (const auto* steps = macros->find(w)) {
+            for (const MacroStep& step : *steps) {
+                if (step.kind == MacroStep::Kind::Close) {
+                    if (!frames.empty())
+                        close();
+                } else {
+                    const ScopeKind kind = afterInline && step.scope == ScopeKind::Namespace ? ScopeKind::InlineNamespace : step.scope;
+                    frames.push_back(Frame{kind, step.name, Statement{}, 0});
+                    listener.scopeOpened(*this, kind, step.name);
+                }
+            }
+            resetStatement();
+            return;
+        }
+    }
+    listener.macroWord(*this, w, afterInline);
+}
+
+void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
+{
+    state.head.kind = kind;
+    state.head.haveName = false;
+    state.head.colonColon = false;
+    state.head.afterArguments = false;
+    state.head.inlineComponent = false;
+    state.head.candidates = 0;
+    state.head.written.clear();
+    state.statement.phase = phase;
+    state.statement.resume = resume;
+}
+
+// A word of a class or enum head: part of the name, an export macro before
+// the name, or the first word of a declarator (the head was only a type).
+bool ScopeTracker::headWord(const Token& t)
+{
+    Head& h = state.head;
+    const std::string_view w = nameOf(t);
+    if (h.colonColon) {
+        h.written += "::";
+        h.written += w;
+        h.colonColon = false;
+        h.haveName = true;
+        h.nameLine = t.line;
+        return true;
+    }
+    if (h.haveName && w == "final" && !h.afterArguments) {
+        h.afterArguments = true;
+        return true;
+    }
+    if (h.haveName && (h.afterArguments || !looksLikeMacro(h.written)))
+        return false;
+    h.written = w;
+    h.haveName = true;
+    h.nameLine = t.line;
+    ++h.candidates;
+    return true;
+}
+
+void ScopeTracker::abortHead(const Token& t)
+{
+    Statement& st = state.statement;
+    st.phase = st.resume;
+    if (st.resume == Phase::Typedef) {
+        st.typeDone = true;
+        st.colonColon = false;
+        st.name = Token{};
+        if (state.head.candidates >= 2) {
+            st.name = state.previous;
+        }
+        typedefDeclarator(t);
+    } else {
+        st.onlyWords = false;
+        declaration(t);
+    }
+}
+
+void ScopeTracker::classHead(const Token& t)
+{
+    Head& h = state.head;
+    if (startSkipIfAttribute(t))
+        return;
+    if (t.kind == TokenKind::Identifier) {
+        if (!headWord(t))
+            abortHead(t);
+        return;
+    }
+    switch (t.punct()) {
+    case Punct::ColonColon: h.colonColon = true; return;
+    case Punct::Less:
+        if (h.haveName) {
+            h.afterArguments = true;
+            startSkip(SkipKind::Angles, 1);
+            return;
+        }
+        break;
+    case Punct::LParen:
+        if (h.haveName && !h.afterArguments && looksLikeMacro(h.written)) {
+            h.haveName = false;
+            h.written.clear();
+            startSkip(SkipKind::Parens, 1);
+            return;
+        }
+        break;
+    case Punct::Colon: state.statement.phase = Phase::BaseClause; return;
+    case Punct::LBrace: openClass(); return;
+    case Punct::Semicolon:
+        if (state.statement.resume != Phase::Typedef) {
+            resetStatement();
+            return;
+        }
+        break;
+    default: break;
+    }
+    abortHead(t);
+}
+
+void ScopeTracker::enumHead(const Token& t)
+{
+    Head& h = state.head;
+    if (startSkipIfAttribute(t))
+        return;
+    if ((t.is(Keyword::Class) || t.is(Keyword::Struct)) && !h.haveName)
+        return;
+    if (t.kind == TokenKind::Identifier) {
+        if (!headWord(t))
+            abortHead(t);
+        return;
+    }
+    switch (t.punct()) {
+    case Punct::ColonColon: h.colonColon = true; return;
+    case Punct::Colon: state.statement.phase = Phase::EnumBase; return;
+    case Punct::LBrace: openEnum(); return;
+    case Punct::Semicolon:
+        if (state.statement.resume != Phase::Typedef) {
+            resetStatement();
+            return;
+        }
+        break;
+    default: break;
+    }
+    abortHead(t);
+}
+
+// The body of the head being read begins: report the definition and give
+// the declaration that goes on after the closing brace ("} a, *pa;").
+ScopeTracker::Statement ScopeTracker::defineHead()
+{
+    const Head& h = state.head;
+    Statement after = state.statement;
+    after.phase = after.resume;
+    after.typeDone = true;
+    after.onlyWords = false;
+    after.name = Token{};
+    if (h.haveName && !after.isFriend)
+        listener.definition(*this, h.kind, h.written, h.nameLine);
+    return after;
+}
+
+void ScopeTracker::openClass()
+{
+    const Statement after = defineHead();
+    push(ScopeKind::Class, state.head.haveName ? keep(state.head.written) : std::string_view{}, after);
+}
+
+void ScopeTracker::openEnum() { openCode(defineHead()); }
+
+void ScopeTracker::emitTypedefName()
+{
+    Statement& st = state.statement;
+    if (st.name.kind != TokenKind::End)
+        listener.definition(*this, TypeKind::Typedef, nameOf(st.name), st.name.line);
+    st.name = Token{};
+    st.colonColon = false;
+}
+
+// The declarators of a typedef: the type comes first (builtin words, one
+// possibly qualified name, or a class or enum head), then each declarator's
+// name is its last word outside parameter lists and brackets.
+void ScopeTracker::typedefDeclarator(const Token& t)
+{
+    Statement& st = state.statement;
+    if (startSkipIfAttribute(t))
+        return;
+    if (t.kind == TokenKind::Identifier) {
+        if (st.colonColon || !st.typeDone)
+            st.typeDone = true;
+        else
+            st.name = t;
+        st.colonColon = false;
+        return;
+    }
+    if (t.kind == TokenKind::Keyword) {
+        if (!st.typeDone && isClassKey(t)) {
+            beginHead(Phase::ClassHead, classKind(t), Phase::Typedef);
+        } else if (!st.typeDone && t.is(Keyword::Enum)) {
+            beginHead(Phase::EnumHead, TypeKind::Enum, Phase::Typedef);
+        } else if (t.is(Keyword::BuiltinType)) {
+            st.typeDone = true;
+        } else if (t.is(Keyword::Decltype) || t.is(Keyword::Typeof)) {
+            st.typeDone = true;
+            startSkip(SkipKind::AwaitParen, 0);
+        }
+        return;
+    }
+    st.colonColon = false;
+    switch (t.punct()) {
+    case Punct::ColonColon: st.colonColon = true; break;
+    case Punct::Less: startSkip(SkipKind::Angles, 1); break;
+    case Punct::LParen:
+        if (st.name.kind != TokenKind::End)
+            startSkip(SkipKind::Parens, 1);
+        else if (st.groupDepth < 255)
+            ++st.groupDepth;
+        break;
+    case Punct::RParen:
+        if (st.groupDepth > 0)
+            --st.groupDepth;
+        break;
+    case Punct::LBracket: startSkip(SkipKind::Brackets, 1); break;
+    case Punct::Comma:
+        if (st.groupDepth == 0)
+            emitTypedefName();
+        break;
+    case Punct::Semicolon:
+        emitTypedefName();
+        resetStatement();
+        break;
+    case Punct::LBrace: openCode(st); break;
+    case Punct::RBrace: close(); break;
+    default: break;
+    }
+}
+
+void ScopeTracker::namespaceHead(const Token& t)
+{
+    Head& h = state.head;
+    if (startSkipIfAttribute(t))
+        return;
+    if (t.kind == TokenKind::Identifier) {
+        if (!h.haveName || h.colonColon) {
+            if (!h.inlineComponent) {
+                if (!h.written.empty())
+                    h.written += "::";
+                h.written += nameOf(t);
+            }
+            h.haveName = true;
+            h.colonColon = false;
+            h.inlineComponent = false;
+        }
+        return;
+    }
+    if (t.is(Keyword::Inline)) {
+        h.inlineComponent = true;
+        return;
+    }
+    switch (t.punct()) {
+    case Punct::ColonColon: h.colonColon = true; return;
+    case Punct::LParen: startSkip(SkipKind::Parens, 1); return;
+    case Punct::LBrace: {
+        const ScopeKind kind = !h.haveName               ? ScopeKind::AnonymousNamespace
+                               : state.statement.pendingInline ? ScopeKind::InlineNamespace
+                                                               : ScopeKind::Namespace;
+        push(kind, h.haveName ? keep(h.written) : std::string_view{}, Statement{});
+        return;
+    }
+    default:
+        state.statement.phase = Phase::Decl;
+        state.statement.onlyWords = false;
+        declaration(t);
+    }
+}
+
+void ScopeTracker::push(ScopeKind kind, std::string_view name, const Statement& resumeWith)
+{
+    frames.push_back(Frame{kind, name, resumeWith, 0});
+    state.statement = Statement{};
+    state.skip = Skip{};
+    listener.scopeOpened(*this, kind, name);
+}
+
+void ScopeTracker::openCode(const Statement& resumeWith)
+{
+    frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1});
+    state.statement = Statement{};
+}
+
+void ScopeTracker::close()
+{
+    if (frames.empty()) {
+        resetStatement();
+        return;
+    }
+    const Frame f = frames.back();
+    frames.pop_back();
+    state.statement = f.saved;
+    state.skip = Skip{};
+    if (f.kind != ScopeKind::Code)
+        listener.scopeClosed(*this);
+}
+
+} // namespace TypeExtraction

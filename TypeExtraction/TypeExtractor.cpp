@@ -1,0 +1,112 @@
+#include "TypeExtraction/TypeExtractor.h"
+
+#include "Tokenizer/Lexer.h"
+#include "TypeExtraction/ScopeTracker.h"
+
+namespace TypeExtraction {
+
+namespace {
+
+using Tokenizer::Punct;
+using Tokenizer::Token;
+using Tokenizer::TokenKind;
+
+// Collects a file's FileTypes from the scope walk.
+class Collector : public ScopeListener {
+public:
+    explicit Collector(FileTypes& out_) : out(out_) {}
+
+    void definition(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    {
+        TypeDefinition d;
+        const std::size_t colon = written.rfind("::");
+        d.name = std::string(colon == std::string_view::npos ? written : written.substr(colon + 2));
+        d.qualified = tracker.qualify(written);
+        d.kind = kind;
+        d.line = line;
+        ScopeEvent e = event(ScopeEvent::Kind::Definition, written);
+        e.definition = std::uint32_t(out.definitions.size());
+        out.events.push_back(e);
+        out.definitions.push_back(std::move(d));
+    }
+
+    void scopeOpened(const ScopeTracker&, ScopeKind kind, std::string_view name) override
+    {
+        ScopeEvent e = event(ScopeEvent::Kind::Open, name);
+        e.scope = kind;
+        out.events.push_back(e);
+    }
+
+    void scopeClosed(const ScopeTracker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
+
+    void macroWord(const ScopeTracker&, std::string_view word, bool afterInline) override
+    {
+        ScopeEvent e = event(ScopeEvent::Kind::MacroWord, word);
+        e.flag = afterInline;
+        out.events.push_back(e);
+    }
+
+    void conditional(const ScopeTracker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
+    {
+        ScopeEvent e;
+        e.kind = kind == Tokenizer::DirectiveKind::If     ? ScopeEvent::Kind::If
+                 : kind == Tokenizer::DirectiveKind::Endif ? ScopeEvent::Kind::Endif
+                                                           : ScopeEvent::Kind::Else;
+        e.flag = skipsBranch;
+        out.events.push_back(e);
+    }
+
+    void directive(const ScopeTracker& tracker, const Token&, const Tokenizer::Directive& d) override
+    {
+        const std::string_view source = tracker.source();
+        if (d.kind == Tokenizer::DirectiveKind::Define) {
+            if (auto macro = readNamespaceMacro(source, d))
+                out.macros.push_back(std::move(*macro));
+        } else if (d.kind == Tokenizer::DirectiveKind::Include) {
+            include(source, d);
+        }
+    }
+
+private:
+    ScopeEvent event(ScopeEvent::Kind kind, std::string_view text)
+    {
+        ScopeEvent e;
+        e.kind = kind;
+        e.textBegin = std::uint32_t(out.eventText.size());
+        e.textLength = std::uint32_t(text.size());
+        out.eventText += text;
+        return e;
+    }
+
+    void include(std::string_view source, const Tokenizer::Directive& d)
+    {
+        Tokenizer::Lexer lexer(source, d.bodyBegin, d.bodyEnd, d.bodyLine);
+        const Token first = lexer.next();
+        if (first.kind == TokenKind::String) {
+            const std::string_view s = first.text(source);
+            const std::size_t open = s.find('"');
+            const std::size_t close = s.rfind('"');
+            if (open != std::string_view::npos && close > open)
+                out.includes.push_back({std::string(s.substr(open + 1, close - open - 1)), false});
+        } else if (first.is(Punct::Less)) {
+            const std::string_view body = source.substr(first.offset, d.bodyEnd - first.offset);
+            const std::size_t close = body.find('>');
+            if (close != std::string_view::npos)
+                out.includes.push_back({std::string(body.substr(1, close - 1)), true});
+        }
+    }
+
+    FileTypes& out;
+};
+
+} // namespace
+
+FileTypes extractTypes(std::string_view source)
+{
+    FileTypes types;
+    Collector collector(types);
+    ScopeTracker(source, collector).run();
+    return types;
+}
+
+} // namespace TypeExtraction

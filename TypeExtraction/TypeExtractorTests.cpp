@@ -1,0 +1,183 @@
+#include "TypeExtraction/TypeExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace TypeExtraction;
+
+// "struct ns::A@1, typedef B@2": kind, qualified name and line of each definition, in text order.
+std::string render(std::string_view source)
+{
+    std::string out;
+    for (const TypeDefinition& d : extractTypes(source).definitions) {
+        if (!out.empty())
+            out += ", ";
+        out += kindName(d.kind);
+        out += ' ';
+        out += d.qualified;
+        out += '@';
+        out += std::to_string(d.line);
+        if (d.qualified.size() < d.name.size() || d.qualified.compare(d.qualified.size() - d.name.size(), d.name.size(), d.name) != 0)
+            out += " (name " + d.name + ")";
+    }
+    return out;
+}
+
+struct Row {
+    const char* source;
+    const char* definitions;
+};
+
+void check(const Row* begin, const Row* end)
+{
+    for (const Row* row = begin; row != end; ++row) {
+        SCOPED_TRACE(row->source);
+        EXPECT_EQ(render(row->source), row->definitions);
+    }
+}
+
+TEST(ExtractTypes, ClassesStructsUnionsAndEnums)
+{
+    const Row rows[] = {
+        {"class A {};", "class A@1"},
+        {"struct A;\nstruct B {};", "struct B@2"},
+        {"union U { int a; float b; };", "union U@1"},
+        {"enum E { a, b };\nenum class F : int { x };\nenum struct G { y };", "enum E@1, enum F@2, enum G@3"},
+        {"enum class E : int;\nenum F : unsigned;", ""},
+        {"struct S s;\nstruct S* f();\nstruct S f(int);", ""},
+        {"class\nA\n{\n};", "class A@2"},
+        {"template <typename T, int N = (3 > 2)> class V {};", "class V@1"},
+        {"template <class T> struct H;\ntemplate <> struct H<int> {};\ntemplate <class T> struct H<T*> : H<int> {};",
+         "struct H@2, struct H@3"},
+        {"class X final : public Y<Z<W>> {};", "class X@1"},
+        {"class X : public A, private virtual B<(1 > 2)> {};", "class X@1"},
+        {"class API_EXPORT Widget {};\nstruct __declspec(dllexport) D {};\nstruct __attribute__((packed)) P {};",
+         "class Widget@1, struct D@2, struct P@3"},
+        {"struct [[nodiscard]] alignas(16) R {};\nclass DECL(x) M {};", "struct R@1, class M@2"},
+        {"struct { int x; } anonymous;\nunion { int a; };", ""},
+        {"struct Outer { struct Inner { enum E { a }; }; class Later; };\nclass Outer::Later {};",
+         "struct Outer@1, struct Outer::Inner@1, enum Outer::Inner::E@1, class Outer::Later@2"},
+        {"struct A { friend class B; friend struct C; };", "struct A@1"},
+        {"static struct S { int x; } s, *ps;", "struct S@1"},
+        {"struct S { int x; } f() { struct L {}; return {}; }", "struct S@1"},
+        {"template class std::vector<int>;\nextern template struct X<int>;", ""},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+TEST(ExtractTypes, TypedefsAndAliases)
+{
+    const Row rows[] = {
+        {"typedef int I;", "typedef I@1"},
+        {"typedef unsigned long long U, *PU, A[4];", "typedef U@1, typedef PU@1, typedef A@1"},
+        {"typedef struct { int x; } A, *PA;", "typedef A@1, typedef PA@1"},
+        {"typedef struct tag { int x; } T;", "struct tag@1, typedef T@1"},
+        {"typedef struct S S;\ntypedef struct s s_t;", "typedef S@1, typedef s_t@2"},
+        {"typedef enum { a, b } E;", "typedef E@1"},
+        {"typedef void (*F)(int);\ntypedef int (__stdcall *G)(char*, int);", "typedef F@1, typedef G@2"},
+        {"typedef void H(int x);\ntypedef int (*(*FP)(int))[3];", "typedef H@1, typedef FP@2"},
+        {"typedef std::map<int, std::vector<int>> M;\ntypedef typename T::template R<U>::type type;",
+         "typedef M@1, typedef type@2"},
+        {"typedef int C::*PM;\ntypedef decltype(nullptr) nullptr_t;", "typedef PM@1, typedef nullptr_t@2"},
+        {"typedef int __attribute__((mode(DI))) int64;", "typedef int64@1"},
+        {"using A = int;\ntemplate <class T> using V = std::vector<T>;", "alias A@1, alias V@2"},
+        {"using std::string;\nusing namespace std;\nusing B [[deprecated]] = int;", "alias B@3"},
+        {"struct D : B { using B::B; using typename B::type; using T = int; };", "struct D@1, alias D::T@1"},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+TEST(ExtractTypes, Scopes)
+{
+    const Row rows[] = {
+        {"namespace a { namespace b { struct S {}; } struct T {}; }", "struct a::b::S@1, struct a::T@1"},
+        {"namespace a::b { class C {}; }", "class a::b::C@1"},
+        {"namespace { struct Hidden {}; }\ninline namespace v1 { struct Vis {}; }", "struct Hidden@1, struct Vis@2"},
+        {"namespace a { inline namespace v2 { enum E {}; } }", "enum a::E@1"},
+        {"extern \"C\" { typedef int cint; }\nextern \"C++\" { namespace n { struct N {}; } }",
+         "typedef cint@1, struct n::N@2"},
+        {"namespace std _GLIBCXX_VISIBILITY(default) { struct V {}; }", "struct std::V@1"},
+        {"void f() { struct Local {}; typedef int L; }\nstruct After {};", "struct After@2"},
+        {"int x = [] { struct InLambda {}; return 1; }();\nstruct After {};", "struct After@2"},
+        {"struct A { void f() { struct L {}; } int g() const; struct B {}; };", "struct A@1, struct A::B@1"},
+        {"namespace a = b::c;\nstruct After {};", "struct After@2"},
+        {"class C { public: struct P {}; private: typedef int I; };", "class C@1, struct C::P@1, typedef C::I@1"},
+        {"X::X() : a(1), b{2} {}\nstruct After {};", "struct After@2"},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+TEST(ExtractTypes, Preprocessor)
+{
+    const Row rows[] = {
+        {"#if 0\nstruct Hidden {};\n#endif\nstruct Shown {};", "struct Shown@4"},
+        {"#if 0\nstruct A {};\n#else\nstruct B {};\n#endif", "struct B@4"},
+        {"#ifdef X\nstruct A {};\n#else\nstruct B {};\n#endif", "struct A@2, struct B@4"},
+        {"#ifdef X\nnamespace a {\n#else\nnamespace b {\n#endif\nstruct S {};\n}\nstruct T {};",
+         "struct a::S@6, struct T@8"},
+        {"struct S\n#ifdef X\n: Base\n#endif\n{ int x; };", "struct S@1"},
+        {"#define BEGIN {\nstruct S { int a; };", "struct S@2"},
+        {"#define X \\\n struct NotReal {};\nstruct Real {};", "struct Real@3"},
+        {"struct Sp\\\nlit {};", "struct Split@1"},
+        {"#ifdef __cplusplus\nextern \"C\" {\n#endif\ntypedef int T;\n#ifdef __cplusplus\n}\n#endif\nstruct U {};",
+         "typedef T@4, struct U@8"},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+TEST(ExtractTypes, BadInput)
+{
+    const Row rows[] = {
+        {"", ""},
+        {"}}} struct A {};", "struct A@1"},
+        {"namespace a { struct A {};", "struct a::A@1"},
+        {"struct A { /* never closed", "struct A@1"},
+        {"struct A { const char* s = \"never closed\n}; struct B {};", "struct A@1, struct B@2"},
+        {"template <class T struct X {};", ""},
+        {"typedef", ""},
+        {"class", ""},
+        {"struct A : {", "struct A@1"},
+    };
+    check(std::begin(rows), std::end(rows));
+}
+
+TEST(ExtractTypes, IncludesAndMacros)
+{
+    const FileTypes types = extractTypes("#include <vector>\n#include \"a/b.h\"\n#define NS_BEGIN namespace lib { inline namespace v9 {\n"
+                                         "#define NS_END }}\n#define VALUE 3\n#define F(x) namespace x {\n");
+    ASSERT_EQ(types.includes.size(), 2u);
+    EXPECT_EQ(types.includes[0].name, "vector");
+    EXPECT_TRUE(types.includes[0].angled);
+    EXPECT_EQ(types.includes[1].name, "a/b.h");
+    EXPECT_FALSE(types.includes[1].angled);
+    ASSERT_EQ(types.macros.size(), 2u);
+    EXPECT_EQ(types.macros[0].name, "NS_BEGIN");
+    ASSERT_EQ(types.macros[0].steps.size(), 2u);
+    EXPECT_EQ(types.macros[0].steps[0].name, "lib");
+    EXPECT_EQ(types.macros[0].steps[1].scope, ScopeKind::InlineNamespace);
+    EXPECT_EQ(types.macros[1].name, "NS_END");
+    EXPECT_EQ(types.macros[1].steps.size(), 2u);
+}
+
+TEST(ExtractTypes, LargeAndBinaryInputs)
+{
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "namespace n { struct S" + std::to_string(i) + " { int x; }; }\n";
+    EXPECT_EQ(extractTypes(big).definitions.size(), 20000u);
+
+    const std::string longLine(10u << 20, 'x');
+    EXPECT_TRUE(extractTypes(longLine + " struct A {};").definitions.size() == 1);
+
+    std::string binary;
+    for (int i = 0; i < 1 << 16; ++i)
+        binary += char((i * 7919) & 0xff);
+    const FileTypes types = extractTypes(binary);
+    for (const TypeDefinition& d : types.definitions)
+        EXPECT_LE(d.line, 1u << 16);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "TypeTable/TypeTable.h"
+
+#include "TypeExtraction/TypeExtractor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using TypeExtraction::extractTypes;
+
+std::string render(const std::vector<TypeTable::TypeEntry>& entries)
+{
+    std::string out;
+    for (const auto& e : entries) {
+        if (!out.empty())
+            out += ", ";
+        out += e.definition.qualified + "@" + e.file + ":" + std::to_string(e.definition.line);
+    }
+    return out;
+}
+
+TEST(TypeTable, MacrosFromAnotherFileOpenNamespaces)
+{
+    TypeTable::TypeTable table;
+    table.add("use.h", extractTypes("LIB_BEGIN\nstruct A {};\nLIB_END\nstruct B {};\n"
+                                    "namespace lib { struct C {}; }\n"));
+    table.add("config.h", extractTypes("#define LIB_BEGIN namespace lib { inline namespace v9 {\n#define LIB_END }}\n"));
+    EXPECT_EQ(render(table.finish()), "B@use.h:4, lib::A@use.h:2, lib::C@use.h:5");
+}
+
+TEST(TypeTable, SortsByQualifiedNameThenFileThenLine)
+{
+    TypeTable::TypeTable table;
+    table.add("b.h", extractTypes("struct X {};\nstruct A {};"));
+    table.add("a.h", extractTypes("\n\nstruct X {};"));
+    table.add("a.h", extractTypes("struct X {};"));
+    EXPECT_EQ(render(table.finish()), "A@b.h:2, X@a.h:1, X@a.h:3, X@b.h:1");
+}
+
+TEST(TypeTable, ResolvesMacrosThroughOtherMacrosAndConflicts)
+{
+    TypeTable::TypeTable table;
+    table.add("config.h", extractTypes("#define OUTER_BEGIN namespace outer { INNER_BEGIN\n"
+                                       "#define INNER_BEGIN namespace inner {\n"
+                                       "#define BOTH_END } }\n"
+                                       "#ifdef DEBUG\n#define MAYBE namespace dbg {\n#else\n#define MAYBE\n#endif\n"
+                                       "#define MAYBE_END\n"
+                                       "inline namespace v1 { }\n"));
+    table.add("use.h", extractTypes("OUTER_BEGIN struct A {}; BOTH_END\n"
+                                    "MAYBE struct B {}; MAYBE_END\n"
+                                    "namespace v1 { struct C {}; }\n"));
+    EXPECT_EQ(render(table.finish()), "B@use.h:2, C@use.h:3, outer::inner::A@use.h:1");
+    EXPECT_NE(table.namespaceMacros().find("OUTER_BEGIN"), nullptr);
+    EXPECT_EQ(table.namespaceMacros().find("MAYBE"), nullptr);
+}
+
+TEST(TypeTable, DuplicatesFromBranchesAreKeptOnce)
+{
+    TypeTable::TypeTable table;
+    table.add("x.h", extractTypes("struct S\n#ifdef A\n: B {\n#else\n{\n#endif\n};"));
+    EXPECT_EQ(render(table.finish()), "S@x.h:1");
+}
+
+TEST(TypeTable, KeepsIncludesInArrivalOrder)
+{
+    TypeTable::TypeTable table;
+    table.add("b.h", extractTypes("#include \"a.h\"\n"));
+    table.add("a.h", extractTypes("#include <x>\n"));
+    ASSERT_EQ(table.includes().size(), 2u);
+    EXPECT_EQ(table.includes()[0].first, "b.h");
+    EXPECT_EQ(table.includes()[1].second[0].name, "x");
+}
+
+} // namespace
