@@ -3,6 +3,7 @@
 #include "Analyze/JsonString.h"
 #include "Analyze/ReportStream.h"
 #include "Analyze/Utf8.h"
+#include "Platform/PathSeparator.h"
 
 #include <cstdio>
 
@@ -61,17 +62,19 @@ void appendDotId(std::string& out, const std::string& name)
 
 std::string relativeName(const std::string& file, const std::string& root)
 {
+    const char separator = pathSeparator[0];
+    const auto isSeparator = [separator](char c) { return c == separator || c == '/'; };
     std::string name = file;
     if (file.size() > root.size() && file.compare(0, root.size(), root) == 0) {
         std::size_t start = root.size();
-        if (file[start] == '/' || file[start] == '\\')
+        if (isSeparator(file[start]))
             ++start;
-        else if (!root.empty() && root.back() != '/' && root.back() != '\\')
+        else if (!root.empty() && !isSeparator(root.back()))
             start = 0; // "/a/bc" is not below "/a/b"
         name = file.substr(start);
     }
     for (char& c : name)
-        if (c == '\\')
+        if (c == separator)
             c = '/';
     return name;
 }

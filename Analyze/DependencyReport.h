@@ -10,7 +10,7 @@
 // with the types that cause it; then the cycles; then one summary line.
 //
 // Dot: a directed graph; nodes named by their path relative to the root
-// (with "/" between folders on every platform), each cycle's members in a
+// (with "/" between folders on Windows too), each cycle's members in a
 // cluster of their own, the edges within a cycle drawn red.
 
 #include "DependencyGraph/FileGraph.h"
@@ -38,8 +38,8 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
 void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
                           const std::string& root);
 
-// `file` relative to the folder `root` (a full path), with "/" between
-// folders; `file` itself with "/" when it lies outside `root`.
+// `file` relative to the folder `root` (a full path), or `file` itself when
+// it lies outside `root`; the system's separator written as "/".
 std::string relativeName(const std::string& file, const std::string& root);
 
 } // namespace Analyze

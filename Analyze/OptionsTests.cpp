@@ -1,0 +1,108 @@
+#include "Analyze/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Analyze::Format;
+using Analyze::Report;
+using Words = std::vector<std::string>;
+
+TEST(Options, ValidCommandLines)
+{
+    struct Row {
+        Words words;
+        Report report;
+        Format format;
+        std::size_t jobs;
+        Words includeDirs;
+        std::string root;
+        Words patterns;
+    };
+    const Row rows[] = {
+        {{"src"}, Report::Types, Format::Text, 0, {}, "src", {}},
+        {{"src", "*.h", "*.cpp"}, Report::Types, Format::Text, 0, {}, "src", {"*.h", "*.cpp"}},
+        {{"--deps", "src", "*.h"}, Report::Dependencies, Format::Text, 0, {}, "src", {"*.h"}},
+        {{"src", "--deps", "*.h", "--types"}, Report::Types, Format::Text, 0, {}, "src", {"*.h"}},
+        {{"--format", "json", "src"}, Report::Types, Format::Json, 0, {}, "src", {}},
+        {{"--format=json", "src"}, Report::Types, Format::Json, 0, {}, "src", {}},
+        {{"--deps", "--format", "dot", "src"}, Report::Dependencies, Format::Dot, 0, {}, "src", {}},
+        {{"-j", "4", "src"}, Report::Types, Format::Text, 4, {}, "src", {}},
+        {{"-j4", "src"}, Report::Types, Format::Text, 4, {}, "src", {}},
+        {{"--jobs=12", "src"}, Report::Types, Format::Text, 12, {}, "src", {}},
+        {{"--jobs", "1", "src"}, Report::Types, Format::Text, 1, {}, "src", {}},
+        {{"--deps", "-I", "inc", "-Ilib", "--include=x", "src"}, Report::Dependencies, Format::Text, 0,
+         {"inc", "lib", "x"}, "src", {}},
+        // After "--" everything is an operand, even words that look like options.
+        {{"--", "-odd-root", "--deps"}, Report::Types, Format::Text, 0, {}, "-odd-root", {"--deps"}},
+        {{"-", "*.h"}, Report::Types, Format::Text, 0, {}, "-", {"*.h"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        const Analyze::ParsedOptions parsed = Analyze::parseOptions(row.words);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.report, row.report);
+        EXPECT_EQ(parsed.options.format, row.format);
+        EXPECT_EQ(parsed.options.jobs, row.jobs);
+        EXPECT_EQ(parsed.options.includeDirs, row.includeDirs);
+        EXPECT_EQ(parsed.options.root, row.root);
+        EXPECT_EQ(parsed.options.patterns, row.patterns);
+    }
+}
+
+TEST(Options, UsageErrorsNameTheirCause)
+{
+    struct Row {
+        Words words;
+        std::string errorPart;
+    };
+    const Row rows[] = {
+        {{}, "missing ROOT"},
+        {{"--deps", "-I", "inc"}, "missing ROOT"},
+        {{"--frobnicate", "src"}, "unknown option --frobnicate"},
+        {{"-x", "src"}, "unknown option -x"},
+        {{"--format", "xml", "src"}, "unknown format \"xml\""},
+        {{"--format", "dot", "src"}, "--format dot needs --deps"},
+        {{"src", "--format"}, "option --format needs a value"},
+        {{"src", "-j"}, "option -j needs a value"},
+        {{"-j", "0", "src"}, "number of jobs"},
+        {{"-j", "-3", "src"}, "number of jobs"},
+        {{"-j", "4x", "src"}, "number of jobs"},
+        {{"-j", "99999", "src"}, "number of jobs"},
+        {{"--jobs=", "src"}, "number of jobs"},
+        {{"-I", "", "src"}, "needs a folder"},
+        {{"--deps=yes", "src"}, "takes no value"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.words));
+        const std::string error = Analyze::parseOptions(row.words).error;
+        EXPECT_NE(error.find(row.errorPart), std::string::npos) << error;
+    }
+}
+
+TEST(Options, HelpAndVersionNeedNoRootAndWinOverErrorsThatFollow)
+{
+    for (const Words& words : {Words{"--help"}, Words{"-h", "src"}, Words{"--help", "--format", "dot"}}) {
+        const Analyze::ParsedOptions parsed = Analyze::parseOptions(words);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_TRUE(parsed.options.help);
+    }
+    const Analyze::ParsedOptions version = Analyze::parseOptions({"--version"});
+    EXPECT_EQ(version.error, "");
+    EXPECT_TRUE(version.options.version);
+    // An error before --help is still an error.
+    EXPECT_NE(Analyze::parseOptions({"--bad", "--help"}).error, "");
+}
+
+TEST(Options, UsageNamesEveryOption)
+{
+    const std::string usage = Analyze::usageText();
+    for (const char* option : {"--types", "--deps", "--format", "--jobs", "-j", "-I", "--include", "--timings",
+                               "--help", "--version", "ROOT [PATTERN ...]"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace

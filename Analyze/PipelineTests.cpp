@@ -1,0 +1,209 @@
+// The whole program in this process, on small fixture trees: both passes on
+// their pool, the merge, the reports and the exit statuses.
+#include "Analyze/AnalyzeProgram.h"
+#include "Analyze/UnreadableFile.h"
+#include "Platform/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome analyze(const std::vector<std::string>& arguments, bool errIsTerminal = false)
+{
+    std::ostringstream out, err;
+    Outcome run;
+    run.status = Analyze::runAnalyze(arguments, out, err, errIsTerminal);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string typeLine(const std::string& name, const std::string& qualified, const std::string& kind,
+                     const std::string& file, int line)
+{
+    return "{\"name\": \"" + name + "\", \"qualified\": \"" + qualified + "\", \"kind\": \"" + kind +
+           "\", \"file\": \"" + file + "\", \"line\": " + std::to_string(line) + "}\n";
+}
+
+// JSON's view of a path: the backslashes of Windows paths escaped.
+std::string jsonPath(const std::string& path)
+{
+    std::string escaped;
+    for (char c : path)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return escaped;
+}
+
+class TypeTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.write("a.h", "namespace ns {\nclass Outer {\n    struct Inner {};\n};\n}\n");
+        tree.write("sub/b.h", "// class InComment {};\ntypedef int Id;\nenum class Colour { red };\n");
+        tree.write("notes.txt", "class NotAnalysed {};\n");
+    }
+    std::string expectedJson() const
+    {
+        return typeLine("Colour", "Colour", "enum", jsonPath(tree / "sub/b.h"), 3) +
+               typeLine("Id", "Id", "typedef", jsonPath(tree / "sub/b.h"), 2) +
+               typeLine("Outer", "ns::Outer", "class", jsonPath(tree / "a.h"), 2) +
+               typeLine("Inner", "ns::Outer::Inner", "struct", jsonPath(tree / "a.h"), 3);
+    }
+    TestFolder tree;
+};
+
+TEST_F(TypeTree, JsonListsEveryTypeOfTheMatchingFilesSorted)
+{
+    const Outcome run = analyze({"--format", "json", tree.path(), "*.h"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expectedJson());
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TypeTree, TheReportIsTheSameForAnyNumberOfJobs)
+{
+    for (const char* jobs : {"1", "2", "16"}) {
+        SCOPED_TRACE(jobs);
+        const Outcome run = analyze({"--jobs", jobs, "--format", "json", tree.path(), "*.h"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expectedJson());
+    }
+}
+
+TEST_F(TypeTree, AFileThatTwoPatternsMatchIsAnalysedOnce)
+{
+    const Outcome run = analyze({"--format", "json", tree.path(), "*.h", "a.*"});
+    EXPECT_EQ(run.out, expectedJson());
+}
+
+TEST_F(TypeTree, WithoutAPatternEveryFileIsAnalysed)
+{
+    const Outcome run = analyze({"--format", "json", tree.path()});
+    EXPECT_NE(run.out.find("\"NotAnalysed\""), std::string::npos) << run.out;
+}
+
+TEST_F(TypeTree, TextEndsWithTheSummaryAndShowsNoProgressOffATerminal)
+{
+    const Outcome run = analyze({tree.path(), "*.h"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("ns::Outer::Inner  struct   " + (tree / "a.h") + ":3\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n2 files analysed, 4 types found, "), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TypeTree, OnATerminalTheCounterIsClearedBeforeTheReport)
+{
+    const Outcome run = analyze({tree.path(), "*.h"}, true);
+    EXPECT_NE(run.err.find("2 / 2 files analysed"), std::string::npos) << run.err;
+    // What is left on the line is blanks: the counter was erased.
+    EXPECT_EQ(run.err.substr(run.err.rfind('\r') + 1), "");
+    EXPECT_EQ(run.err.find('\n'), std::string::npos);
+}
+
+TEST_F(TypeTree, AnUnreadableFileIsNamedTheOthersAreAnalysedAndTheStatusIsOne)
+{
+    const std::string locked = tree / "locked.h";
+    UnreadableFile unreadable(locked);
+    for (const char* report : {"--types", "--deps"}) {
+        SCOPED_TRACE(report);
+        const Outcome run = analyze({report, "--format", "json", tree.path(), "*.h"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "orrisgate-analyze: cannot read " + locked + "\n");
+        if (std::string(report) == "--types") {
+            EXPECT_EQ(run.out, expectedJson());
+        }
+    }
+}
+
+TEST(AnalyzeProgram, ExitStatuses)
+{
+    TestFolder tree;
+    tree.write("a.h", "struct A {};\n");
+    struct Row {
+        std::vector<std::string> arguments;
+        int status;
+        bool usageOnErr;
+        std::string outPart;
+    };
+    const Row rows[] = {
+        {{}, 2, true, ""},
+        {{"--bogus", tree.path()}, 2, true, ""},
+        {{"--jobs", "0", tree.path()}, 2, true, ""},
+        {{"--format", "dot", tree.path()}, 2, true, ""},
+        {{tree / "missing"}, 2, false, ""},
+        {{tree / "a.h"}, 2, false, ""}, // a file is not a root
+        {{"--help"}, 0, false, "Usage: orrisgate-analyze"},
+        {{"--version"}, 0, false, "orrisgate-analyze "},
+        {{tree.path()}, 0, false, "1 file analysed, 1 type found"},
+        {{"--deps", tree.path()}, 0, false, "1 file analysed, 0 dependencies"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.arguments));
+        const Outcome run = analyze(row.arguments);
+        EXPECT_EQ(run.status, row.status);
+        if (row.status == 2) {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err.rfind("orrisgate-analyze: ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find("Usage: ") != std::string::npos, row.usageOnErr) << run.err;
+        } else {
+            EXPECT_NE(run.out.find(row.outPart), std::string::npos) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+// a.h and b.h use each other's types; c.cpp uses a.h's. Uses in comments and
+// strings, and a type of the same name in another namespace, do not count.
+class DependencyTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.write("a.h", "#pragma once\n#include \"b.h\"\nstruct A { B* b; };\n");
+        tree.write("b.h", "#pragma once\nstruct A;\nstruct B { A* a; };\n");
+        tree.write("c.cpp", "#include \"a.h\"\n// B\nconst char* s = \"B\";\nA make();\n");
+        tree.write("other/d.h", "namespace other { struct C {}; }\n");
+    }
+    TestFolder tree;
+};
+
+TEST_F(DependencyTree, JsonGivesTheEdgesWithTheirTypesAndTheCycle)
+{
+    const Outcome run = analyze({"--deps", "--format", "json", tree.path(), "*.h", "*.cpp"});
+    EXPECT_EQ(run.status, 0);
+    const std::string a = jsonPath(tree / "a.h"), b = jsonPath(tree / "b.h"), c = jsonPath(tree / "c.cpp");
+    EXPECT_EQ(run.out, "{\"from\": \"" + a + "\", \"to\": \"" + b + "\", \"types\": [\"B\"]}\n"
+                       "{\"from\": \"" + b + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
+                       "{\"from\": \"" + c + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
+                       "{\"cycle\": [\"" + a + "\", \"" + b + "\"]}\n");
+}
+
+TEST_F(DependencyTree, DotNamesTheFilesRelativeToTheRoot)
+{
+    const Outcome run = analyze({"--deps", "--format", "dot", tree.path(), "*.h", "*.cpp"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("digraph dependencies {\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("    \"c.cpp\" -> \"a.h\";\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    \"a.h\" -> \"b.h\" [color=red];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    \"other/d.h\";\n"), std::string::npos) << run.out;
+}
+
+TEST_F(DependencyTree, TimingsGoToStandardErrorOnly)
+{
+    const Outcome run = analyze({"--deps", "--timings", "--format", "json", tree.path(), "*.h"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("orrisgate-analyze: types pass: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("orrisgate-analyze: dependency pass: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("pass"), std::string::npos) << run.out;
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "Analyze/DependencyReport.h"
+#include "Analyze/TypeReport.h"
+#include "Platform/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TypeExtraction::TypeKind;
+
+TypeTable::TypeEntry entry(const std::string& name, const std::string& qualified, TypeKind kind,
+                           const std::string& file, std::uint32_t line)
+{
+    TypeTable::TypeEntry e;
+    e.definition.name = name;
+    e.definition.qualified = qualified;
+    e.definition.kind = kind;
+    e.definition.line = line;
+    e.file = file;
+    return e;
+}
+
+const std::vector<TypeTable::TypeEntry> sampleTypes = {
+    entry("Inner", "ns::Outer::Inner", TypeKind::Class, "/abs/path/x.h", 12),
+    entry("Id", "ns::Id", TypeKind::Alias, "/abs/\"q\"\\y.h", 3),
+    entry("\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", TypeKind::Typedef, "/abs/caf\xE9.h", 100000),
+};
+
+TEST(TypeReport, JsonLinesKeepTheirKeyOrderSpacingAndEscapes)
+{
+    std::ostringstream out;
+    Analyze::writeTypesJson(out, sampleTypes);
+    EXPECT_EQ(out.str(),
+              "{\"name\": \"Inner\", \"qualified\": \"ns::Outer::Inner\", \"kind\": \"class\", "
+              "\"file\": \"/abs/path/x.h\", \"line\": 12}\n"
+              "{\"name\": \"Id\", \"qualified\": \"ns::Id\", \"kind\": \"alias\", "
+              "\"file\": \"/abs/\\\"q\\\"\\\\y.h\", \"line\": 3}\n"
+              "{\"name\": \"\xC3\xA9t\xC3\xA9\", \"qualified\": \"\xC3\xA9t\xC3\xA9\", \"kind\": \"typedef\", "
+              "\"file\": \"/abs/caf\\udce9.h\", \"line\": 100000}\n");
+}
+
+TEST(TypeReport, JsonOfNoTypesIsEmpty)
+{
+    std::ostringstream out;
+    Analyze::writeTypesJson(out, {});
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(TypeReport, TextAlignsItsColumnsAndEndsWithTheSummary)
+{
+    std::ostringstream out;
+    Analyze::writeTypesText(out, sampleTypes, {2, 0, 0.25});
+    // "été" is three characters wide, though five bytes long.
+    EXPECT_EQ(out.str(), "TYPE              KIND     LOCATION\n"
+                         "ns::Outer::Inner  class    /abs/path/x.h:12\n"
+                         "ns::Id            alias    /abs/\"q\"\\y.h:3\n"
+                         "\xC3\xA9t\xC3\xA9               typedef  /abs/caf\xE9.h:100000\n"
+                         "\n"
+                         "2 files analysed, 3 types found, 0.25 s\n");
+}
+
+TEST(TypeReport, SummaryCountsInTheSingularAndNamesUnreadableFiles)
+{
+    EXPECT_EQ(Analyze::typeSummaryLine({1, 0, 1.0}, 1), "1 file analysed, 1 type found, 1.00 s");
+    EXPECT_EQ(Analyze::typeSummaryLine({0, 2, 0.004}, 0), "0 files analysed, 0 types found, 0.00 s "
+                                                          "(2 files could not be read)");
+    std::ostringstream out;
+    Analyze::writeTypesText(out, {}, {0, 0, 0});
+    EXPECT_EQ(out.str(), "0 files analysed, 0 types found, 0.00 s\n");
+}
+
+Dependencies::FileDependencies depends(const std::string& file,
+                                       const std::vector<std::pair<std::string, std::vector<std::string>>>& on)
+{
+    Dependencies::FileDependencies d;
+    d.file = file;
+    for (const auto& [to, types] : on)
+        d.dependsOn.push_back({to, types});
+    return d;
+}
+
+// a.h and b.h depend on each other; main.cpp on both; c.h on nothing.
+DependencyGraph::FileGraph sampleGraph()
+{
+    DependencyGraph::FileGraph graph;
+    graph.add(depends("/r/main.cpp", {{"/r/a.h", {"A"}}, {"/r/sub/b.h", {"ns::B", "ns::C"}}}));
+    graph.add(depends("/r/a.h", {{"/r/sub/b.h", {"ns::B"}}}));
+    graph.add(depends("/r/sub/b.h", {{"/r/a.h", {"A"}}}));
+    graph.add(depends("/r/c.h", {}));
+    return graph;
+}
+
+TEST(DependencyReport, JsonGivesEachEdgeThenEachCycle)
+{
+    const DependencyGraph::FileGraph graph = sampleGraph();
+    std::ostringstream out;
+    Analyze::writeDependenciesJson(out, graph, graph.cycles());
+    EXPECT_EQ(out.str(), "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"]}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"]}\n"
+                         "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
+                         "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n");
+}
+
+TEST(DependencyReport, TextListsEachFilesDependenciesThenTheCyclesThenTheSummary)
+{
+    const DependencyGraph::FileGraph graph = sampleGraph();
+    std::ostringstream out;
+    Analyze::writeDependenciesText(out, graph, graph.cycles(), {4, 1, 0.5, 0.25});
+    EXPECT_EQ(out.str(), "/r/a.h\n"
+                         "    /r/sub/b.h: ns::B\n"
+                         "\n"
+                         "/r/main.cpp\n"
+                         "    /r/a.h: A\n"
+                         "    /r/sub/b.h: ns::B, ns::C\n"
+                         "\n"
+                         "/r/sub/b.h\n"
+                         "    /r/a.h: A\n"
+                         "\n"
+                         "Cycle 1 of 1, 2 files:\n"
+                         "    /r/a.h\n"
+                         "    /r/sub/b.h\n"
+                         "\n"
+                         "4 files analysed, 4 dependencies from 3 files, 1 cycle, 0.75 s "
+                         "(types 0.50 s, dependencies 0.25 s) (1 file could not be read)\n");
+}
+
+TEST(DependencyReport, DotClustersEachCycleAndMarksItsEdges)
+{
+    const DependencyGraph::FileGraph graph = sampleGraph();
+    std::ostringstream out;
+    Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
+    EXPECT_EQ(out.str(), "digraph dependencies {\n"
+                         "    rankdir=LR;\n"
+                         "    node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
+                         "    subgraph cluster_cycle1 {\n"
+                         "        label=\"cycle 1\"; color=red; fontcolor=red;\n"
+                         "        \"a.h\";\n"
+                         "        \"sub/b.h\";\n"
+                         "    }\n"
+                         "    \"c.h\";\n"
+                         "    \"main.cpp\";\n"
+                         "    \"a.h\" -> \"sub/b.h\" [color=red];\n"
+                         "    \"main.cpp\" -> \"a.h\";\n"
+                         "    \"main.cpp\" -> \"sub/b.h\";\n"
+                         "    \"sub/b.h\" -> \"a.h\" [color=red];\n"
+                         "}\n");
+}
+
+TEST(DependencyReport, DotNamesAreQuotedSafely)
+{
+    DependencyGraph::FileGraph graph;
+    graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {"T"}}}));
+    std::ostringstream out;
+    Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
+    // On POSIX the backslash is part of the name; on Windows it separates folders.
+    const std::string to = onWindows ? "back/slash\xEF\xBF\xBD.h" : "back\\\\slash\xEF\xBF\xBD.h";
+    EXPECT_NE(out.str().find("    \"say \\\"hi\\\".h\" -> \"" + to + "\";\n"), std::string::npos) << out.str();
+}
+
+TEST(DependencyReport, RelativeNames)
+{
+    struct Row {
+        std::string file, root, expected;
+    };
+    const Row rows[] = {
+        {"/r/a.h", "/r", "a.h"},
+        {"/r/sub/b.h", "/r", "sub/b.h"},
+        {"/a.h", "/", "a.h"},
+        {"/rx/a.h", "/r", "/rx/a.h"}, // not below /r
+        {"/r/x\\y.h", "/r", onWindows ? "x/y.h" : "x\\y.h"},
+        {"C:\\r\\sub\\b.h", "C:\\r", onWindows ? "sub/b.h" : "C:\\r\\sub\\b.h"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        EXPECT_EQ(Analyze::relativeName(row.file, row.root), row.expected);
+    }
+}
+
+} // namespace
