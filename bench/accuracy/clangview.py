@@ -16,8 +16,8 @@ every translation unit we keep, for the library's own files only:
 
 Headers that do not compile on their own (internal headers meant to be
 included by others) give error diagnostics. A file's definitions and skipped
-branches come from the translation units without errors that entered it; only
-a file that no such unit entered falls back on the units with errors. The
+branches come from the translation units without errors that entered it; a
+file that no such unit entered is left out of the measurement. The
 references of a file whose own unit has errors are taken from a unit without
 errors that includes it (a second, smaller round of parsing).
 
@@ -523,23 +523,16 @@ class View:
         self.with_errors = [(self.files[u["main"]], u["nerrors"], u["errors"])
                             for u in units if not u["failed"] and u["nerrors"] > 0]
         clean_ids = {u["main"] for u in units if not u["failed"] and u["nerrors"] == 0}
-        # Which units count for each file: the clean ones that entered it, or
-        # every unit that entered it when no clean one did.
-        seen_clean, seen_any = {}, {}
+        # A file counts through the clean units that entered it. A header
+        # that no clean unit entered (another platform's, one that needs an
+        # optional dependency or a context it is not given) has no reliable
+        # view: it is left out of the measurement, on both sides.
+        counted = {}
         for u in units:
-            for f, n in u.get("entered", []):
-                seen_any.setdefault(f, []).append(u["main"])
-                if u["main"] in clean_ids:
-                    seen_clean.setdefault(f, []).append(u["main"])
-        self.only_with_errors = [self.files[f] for f in seen_any if f not in seen_clean]
-        counted = {f: set(seen_clean.get(f) or seen_any.get(f, [])) for f in seen_any}
-        # A fatal error (a header not found: another platform's, an optional
-        # dependency's) ends the parse, so files that only such units saw have
-        # no reliable view: they are left out of the measurement on both sides.
-        fatal_ids = {u["main"] for u in units if u["failed"] or u.get("fatal", 0) > 0}
-        self.excluded = {self.files[f] for f in range(len(self.files))
-                         if not (set(seen_any.get(f, [])) - fatal_ids)}
-        counted = {f: m for f, m in counted.items() if self.files[f] not in self.excluded}
+            if u["main"] in clean_ids:
+                for f, n in u.get("entered", []):
+                    counted.setdefault(f, set()).add(u["main"])
+        self.excluded = {self.files[f] for f in range(len(self.files)) if f not in counted}
         # Definitions: (file, line, name) -> qualified names seen, kind, macro.
         self.defs = {}
         for u in units:
@@ -598,8 +591,7 @@ class View:
         lines = ["%d translation units: %d without errors, %d with errors, %d failed to parse"
                  % (n, n - len(self.with_errors) - len(self.failed), len(self.with_errors),
                     len(self.failed))]
-        if self.only_with_errors:
-            lines.append("%d files seen only by units with errors" % len(self.only_with_errors))
         if self.excluded:
-            lines.append("%d left out (seen only by units with a fatal error)" % len(self.excluded))
+            lines.append("%d files left out (no unit without errors entered them)"
+                         % len(self.excluded))
         return lines

@@ -12,9 +12,10 @@ comes from a macro expansion). For each tool:
   precision  = reported entries that are compiler definitions / reported
                entries, leaving out the entries on lines that the compiler
                skipped (an inactive preprocessor branch) in every translation
-               unit that counts for that file, and those in files that only
-               translation units with a fatal error saw (a header of another
-               platform or of a missing optional dependency: no view of them)
+               unit that counts for that file, and those in files that no
+               translation unit without errors entered (a header of another
+               platform, of a missing optional dependency, or one that only
+               compiles in a context nobody gives it: no view of them)
   qualified  = matched entries whose qualified name is one the compiler gives
                that definition / matched entries
 
@@ -103,10 +104,15 @@ def print_misses(lib, tool, view, s, n):
         print("False reports, by the reported kind: " + ", ".join("%s %d" % kv for kv in by_kind.most_common()))
         near = sum(1 for k in s["false"] if by_name.get((k[0], k[2])))
         print("(%d of them name a type the compiler defines elsewhere in the same file)" % near)
+        by_line = collections.defaultdict(list)
+        for (f, line, name), d in view.defs.items():
+            by_line[(f, line)].append("%s`%s`" % ("macro-made " if d["macro"] else "", name))
         for k in L.spread(s["false"], n):
             q, kind = s["reported"][k]
             lines = sorted(by_name.get((k[0], k[2]), []), key=lambda x: abs(x - k[1]))[:3]
             hint = " (compiler: same name at line %s)" % ", ".join(map(str, lines)) if lines else ""
+            if by_line.get((k[0], k[1])):
+                hint += " (compiler, this line: %s)" % ", ".join(sorted(by_line[(k[0], k[1])]))
             print("- false `%s:%d` %s `%s` as `%s`%s" % (rel(k[0]), k[1], kind, k[2], q, hint))
     if s["qual_bad"]:
         print("Qualified names that differ:")
