@@ -162,14 +162,14 @@ TEST(AnalyzeProgram, ExitStatuses)
     }
 }
 
-// a.h and b.h use each other's types; c.cpp uses a.h's. Uses in comments and
+// a.h and b.h include each other and use each other's types; c.cpp uses a.h's. Uses in comments and
 // strings, and a type of the same name in another namespace, do not count.
 class DependencyTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
         tree.write("a.h", "#pragma once\n#include \"b.h\"\nstruct A { B* b; };\n");
-        tree.write("b.h", "#pragma once\nstruct A;\nstruct B { A* a; };\n");
+        tree.write("b.h", "#pragma once\n#include \"a.h\"\nstruct A;\nstruct B { A* a; };\n");
         tree.write("c.cpp", "#include \"a.h\"\n// B\nconst char* s = \"B\";\nA make();\n");
         tree.write("other/d.h", "namespace other { struct C {}; }\n");
     }
