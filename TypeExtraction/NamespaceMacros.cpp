@@ -100,6 +100,9 @@ std::optional<MacroDefinition> readNamespaceMacro(std::string_view source, const
                     expectName = false;
                     inlineComponent = false;
                     ++i;
+                    // A name made by a function-like macro (version tags of inline namespaces).
+                    if (i < tokens.size() && tokens[i].is(Punct::LParen))
+                        i = pastParens(tokens, i);
                 } else if (n.is(Punct::ColonColon)) {
                     expectName = true;
                     ++i;

@@ -331,19 +331,16 @@ bool ScopeTracker::statementKeyword(const Token& t)
         if (!st.isFriend)
             beginHead(Phase::EnumHead, TypeKind::Enum, Phase::Decl);
         return true;
-    case Keyword::Typedef: {
-        const bool inlined = st.pendingInline;
+    case Keyword::Typedef:
         st = Statement{};
-        st.pendingInline = inlined;
         st.phase = Phase::Typedef;
         return true;
-    }
     case Keyword::Using:
         st = Statement{};
         st.phase = Phase::Using;
         return true;
     case Keyword::Namespace: {
-        const bool inlined = st.pendingInline;
+        const bool inlined = state.previous.is(Keyword::Inline);
         beginHead(Phase::NamespaceHead, TypeKind::Class, Phase::Decl);
         st.pendingInline = inlined;
         return true;
@@ -371,6 +368,15 @@ bool ScopeTracker::statementKeyword(const Token& t)
 void ScopeTracker::declaration(const Token& t)
 {
     Statement& st = state.statement;
+    // "MACRO(args)" followed by a word: a function-like macro used as a whole
+    // declaration, without a semicolon; the word begins the next one.
+    const bool afterMacroCall = st.macroCall;
+    st.macroCall = false;
+    if (afterMacroCall && t.kind == TokenKind::Identifier) {
+        resetStatement();
+        start(t);
+        return;
+    }
     if (t.kind == TokenKind::Punctuator) {
         switch (t.punct()) {
         case Punct::Semicolon: resetStatement(); return;
@@ -382,6 +388,8 @@ void ScopeTracker::declaration(const Token& t)
                 openCode(st);
             return;
         case Punct::LParen:
+            st.macroCall = st.onlyWords && st.leadingWords == 1 && state.previous.kind == TokenKind::Identifier &&
+                           looksLikeMacro(state.previous.text(text));
             st.sawParens = true;
             st.onlyWords = false;
             startSkip(SkipKind::Parens, 1);
@@ -413,8 +421,10 @@ void ScopeTracker::declaration(const Token& t)
         return;
     }
     if (t.kind == TokenKind::Identifier) {
-        if (st.onlyWords && !state.previous.is(Punct::ColonColon))
+        if (st.onlyWords && !state.previous.is(Punct::ColonColon)) {
+            ++st.leadingWords;
             word(t);
+        }
         return;
     }
     st.onlyWords = false;
@@ -423,7 +433,7 @@ void ScopeTracker::declaration(const Token& t)
 void ScopeTracker::word(const Token& t)
 {
     const std::string_view w = nameOf(t);
-    const bool afterInline = state.statement.pendingInline;
+    const bool afterInline = state.previous.is(Keyword::Inline);
     if (macros) {
         if (const auto* steps = macros->find(w)) {
             for (const MacroStep& step : *steps) {
@@ -449,6 +459,7 @@ void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.haveName = false;
     state.head.colonColon = false;
     state.head.afterArguments = false;
+    state.head.sawFinal = false;
     state.head.inlineComponent = false;
     state.head.candidates = 0;
     state.head.written.clear();
@@ -470,7 +481,8 @@ bool ScopeTracker::headWord(const Token& t)
         h.nameLine = t.line;
         return true;
     }
-    if (h.haveName && w == "final" && !h.afterArguments) {
+    if (h.haveName && w == "final" && !h.sawFinal) {
+        h.sawFinal = true;
         h.afterArguments = true;
         return true;
     }

@@ -94,6 +94,8 @@ private:
         bool onlyWords = true;
         bool isFriend = false;
         bool pendingInline = false;
+        bool macroCall = false; // the declaration so far is "MACRO(...)"
+        std::uint8_t leadingWords = 0;
         // Typedef declarators.
         bool typeDone = false;
         bool colonColon = false;
@@ -106,6 +108,7 @@ private:
         bool haveName = false;
         bool colonColon = false;
         bool afterArguments = false;
+        bool sawFinal = false;
         bool inlineComponent = false;
         int candidates = 0;
         std::uint32_t nameLine = 0;

@@ -24,10 +24,10 @@ std::string render(const std::vector<TypeTable::TypeEntry>& entries)
 TEST(TypeTable, MacrosFromAnotherFileOpenNamespaces)
 {
     TypeTable::TypeTable table;
-    table.add("use.h", extractTypes("LIB_BEGIN\nstruct A {};\nLIB_END\nstruct B {};\n"
+    table.add("use.h", extractTypes("PRAGMA(\"x\")\nLIB_BEGIN\nstruct A {};\nLIB_END\nstruct B {};\n"
                                     "namespace lib { struct C {}; }\n"));
     table.add("config.h", extractTypes("#define LIB_BEGIN namespace lib { inline namespace v9 {\n#define LIB_END }}\n"));
-    EXPECT_EQ(render(table.finish()), "B@use.h:4, lib::A@use.h:2, lib::C@use.h:5");
+    EXPECT_EQ(render(table.finish()), "B@use.h:5, lib::A@use.h:3, lib::C@use.h:6");
 }
 
 TEST(TypeTable, SortsByQualifiedNameThenFileThenLine)
