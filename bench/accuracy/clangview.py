@@ -40,7 +40,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "8"
+VERSION = "9"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -254,7 +254,7 @@ def _collect_defs(tu, files):
         if k in RECORD_KINDS and not macro and _is_explicit_instantiation(c, path):
             continue
         defs.append([files[path], at.location.line, name, _qualified(c),
-                     _kind_name(c), 1 if macro else 0])
+                     _kind_name(c), 1 if macro else 0, c.get_usr()])
     return defs
 
 
@@ -272,6 +272,7 @@ def _collect_refs(tu, files, wanted, broad):
     located in `wanted` files are walked (in broad mode: in any library file,
     for files included inside a class body); scopes are always entered."""
     refs = {}
+    fwd = {}
     defq = {}
     stack = list(tu.cursor.get_children())
     while stack:
@@ -289,7 +290,13 @@ def _collect_refs(tu, files, wanted, broad):
                 if r is None:
                     continue
                 d = r.get_definition()
-                if d is None or d._kind_id not in TYPE_DEF_KINDS:
+                if d is None:
+                    # Only a declaration is visible here: kept apart, by USR,
+                    # to tell such uses from invented ones.
+                    if r._kind_id in TYPE_DEF_KINDS:
+                        fwd.setdefault((a, r.get_usr()), (_qualified(r), n.location.line))
+                    continue
+                if d._kind_id not in TYPE_DEF_KINDS:
                     continue
                 b = files.get(_fname(d))
                 if b is None or b == a:
@@ -303,7 +310,8 @@ def _collect_refs(tu, files, wanted, broad):
                 s.setdefault(q, n.location.line)
         elif c._kind_id in SCOPE_KINDS:
             stack.extend(c.get_children())
-    return [[a, b, q, line] for (a, b), qs in refs.items() for q, line in qs.items()]
+    return ([[a, b, q, line] for (a, b), qs in refs.items() for q, line in qs.items()],
+            [[a, usr, q, line] for (a, usr), (q, line) in fwd.items()])
 
 
 def _collect_idents(tu, path):
@@ -379,9 +387,9 @@ def parse_unit(job):
         out["skipped"] = [[k, v] for k, v in _skipped(tu, files).items()]
         out["defs"] = _collect_defs(tu, files)
         out["idents"] = _collect_idents(tu, main)
-        out["refs"] = _collect_refs(tu, files, {me}, False)
+        out["refs"], out["fwd"] = _collect_refs(tu, files, {me}, False)
     else:
-        out["refs"] = _collect_refs(tu, files, set(wanted), broad)
+        out["refs"], out["fwd"] = _collect_refs(tu, files, set(wanted), broad)
     return out
 
 
@@ -450,7 +458,7 @@ def compute(files, includes, procs=6, cache_dir=None, name="lib"):
     # for it; one that no clean unit entered keeps those of its own unit.
     for u in units:
         if u["main"] in dirty and u["main"] not in orphans:
-            u["refs"] = []
+            u["refs"] = u["fwd"] = []
     jobs = [(files[m], wanted, True) for m, wanted in plan]
     extra = _run(files, args, jobs, procs, name + " (references of headers with errors)") if jobs else []
     data = {"files": files, "args": args, "units": units, "extra": extra,
@@ -535,8 +543,10 @@ class View:
         self.excluded = {self.files[f] for f in range(len(self.files)) if f not in counted}
         # Definitions: (file, line, name) -> qualified names seen, kind, macro.
         self.defs = {}
+        usr_files = {}
         for u in units:
-            for f, line, name, qual, kind, macro in u.get("defs", []):
+            for f, line, name, qual, kind, macro, usr in u.get("defs", []):
+                usr_files.setdefault(usr, set()).add(f)
                 if u["main"] not in counted.get(f, ()):
                     continue
                 key = (self.files[f], line, name)
@@ -576,6 +586,17 @@ class View:
                     continue
                 e = self.edges.setdefault((self.files[a], self.files[b]), {})
                 e.setdefault(q, line)
+
+        # A -> B where A only sees a declaration of a type that B defines.
+        self.fwd_edges = {}
+        for u in units + data.get("extra", []):
+            for a, usr, q, line in u.get("fwd", []):
+                for b in usr_files.get(usr, ()):
+                    if b == a or self.files[a] in self.excluded or self.files[b] in self.excluded:
+                        continue
+                    key = (self.files[a], self.files[b])
+                    if key not in self.edges:
+                        self.fwd_edges.setdefault(key, {}).setdefault(q, line)
 
     def is_dead(self, path, line):
         for a, b in self.dead.get(path, ()):

@@ -16,6 +16,12 @@ baselines that use the compiler's own type table:
   recall    = compiler edges found / compiler edges
   precision = reported edges that are compiler edges / reported edges
 
+A reference counts where its definition is visible: in A's own translation
+unit (or, for a header with errors alone, a clean unit that includes it).
+Where A sees only a declaration of a type (class Foo;) that B defines, A -> B
+is not a compiler edge; such "declared-only" edges are counted apart, and a
+second precision figure counts them as right.
+
 Usage:
 
   deps_accuracy.py --analyze build-accuracy/Analyze/orrisgate-analyze \\
@@ -88,14 +94,16 @@ def baselines(view):
     return names, included
 
 
-def score(compiler, reported):
+def score(compiler, fwd, reported):
     c, r = set(compiler), set(reported)
-    return {"found": c & r, "missed": c - r, "false": r - c, "compiler": c, "reported": r}
+    return {"found": c & r, "missed": c - r, "false": r - c, "compiler": c, "reported": r,
+            "fwd": r & set(fwd)}
 
 
 def row(lib, tool, s):
     return [lib, tool, len(s["reported"]), L.pct(len(s["found"]), len(s["compiler"])),
-            L.pct(len(s["found"]), len(s["reported"]))]
+            L.pct(len(s["found"]), len(s["reported"])),
+            L.pct(len(s["found"]) + len(s["fwd"]), len(s["reported"]))]
 
 
 def _short(q):
@@ -132,14 +140,16 @@ def print_misses(lib, tool, view, s, reported, n):
         print("Missed: %d of them have a type that %s resolves to another file" % (elsewhere, tool))
         print("\n".join(lines))
     if s["false"]:
-        wrong_file = no_ref = 0
+        wrong_file = no_ref = declared = 0
         lines = []
         for (a, b) in sorted(s["false"]):
             types = reported[(a, b)]
             comp = set()
             for q in types:
                 comp |= comp_to.get((a, _short(q)), set())
-            if comp:
+            if (a, b) in view.fwd_edges:
+                declared += 1
+            elif comp:
                 wrong_file += 1
             else:
                 no_ref += 1
@@ -148,12 +158,17 @@ def print_misses(lib, tool, view, s, reported, n):
             comp = set()
             for q in types:
                 comp |= comp_to.get((a, _short(q)), set())
-            hint = ("compiler sends it to " + ", ".join("`%s`" % rel(x) for x in sorted(comp)[:3])
-                    if comp else "compiler: no reference to it from this file")
+            if (a, b) in view.fwd_edges:
+                hint = "compiler: this file sees only a declaration of `%s`" % sorted(view.fwd_edges[(a, b)])[0]
+            elif comp:
+                hint = "compiler sends it to " + ", ".join("`%s`" % rel(x) for x in sorted(comp)[:3])
+            else:
+                hint = "compiler: no type reference by that name from this file"
             lines.append("- false `%s` -> `%s`: %s (%s)" % (
                 rel(a), rel(b), ", ".join("`%s`" % t for t in types[:4]) or "(no type given)", hint))
-        print("False: %d where the compiler resolves the name to another file, %d where it "
-              "has no type reference by that name" % (wrong_file, no_ref))
+        print("False: %d where this file sees only a declaration of a type the target defines, "
+              "%d where the compiler resolves the name to another file, %d where it has no type "
+              "reference by that name" % (declared, wrong_file, no_ref))
         print("\n".join(lines))
 
 
@@ -172,7 +187,7 @@ def main():
         view = L.compiler_view(lib, args)
         refs = sum(len(t) for t in view.edges.values())
         compiler_rows.append([lib.name, lib.version(), len(lib.files), len(view.edges), refs,
-                              "; ".join(view.parse_report())])
+                              len(view.fwd_edges), "; ".join(view.parse_report())])
         tools = []
         if exe:
             edges, status, err, bad = ours_deps(exe, lib, args.jobs, view.excluded)
@@ -187,15 +202,16 @@ def main():
             tools.append(("names only", names))
             tools.append(("names, included files", included))
         for tool, edges in tools:
-            s = score(view.edges, edges)
+            s = score(view.edges, view.fwd_edges, edges)
             rows.append(row(lib.name, tool, s))
             if tool.startswith("ours"):
                 details.append((lib, tool, view, s, edges))
     print("### Compiler's file dependencies (libclang 14, C++17)\n")
     print(L.table(["library", "version", "files", "edges", "(edge, type) pairs",
-                   "translation units"], compiler_rows))
+                   "declared-only edges", "translation units"], compiler_rows))
     print("\n### Dependencies: ours and the naive baselines against the compiler\n")
-    print(L.table(["library", "tool", "edges", "recall", "precision"], rows))
+    print(L.table(["library", "tool", "edges", "recall", "precision",
+                   "precision, declared-only uses counted"], rows))
     if args.misses > 0:
         for lib, tool, view, s, edges in details:
             print_misses(lib, tool, view, s, edges, args.misses)
