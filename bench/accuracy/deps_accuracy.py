@@ -65,11 +65,8 @@ def ours_deps(exe, lib, jobs, excluded):
     return edges, status, err, bad
 
 
-def baselines(view):
-    """The two naive edge sets, from the compiler's type table."""
-    definers = collections.defaultdict(set)
-    for (f, line, name) in view.defs:
-        definers[name].add(f)
+def include_reach(view):
+    """For each file, the library files it includes, directly or not."""
     reach = {}
     for a in view.idents:
         seen, todo = set(), [a]
@@ -80,6 +77,15 @@ def baselines(view):
                     seen.add(y)
                     todo.append(y)
         reach[a] = seen
+    return reach
+
+
+def baselines(view):
+    """The two naive edge sets, from the compiler's type table."""
+    definers = collections.defaultdict(set)
+    for (f, line, name) in view.defs:
+        definers[name].add(f)
+    reach = include_reach(view)
     names, included = {}, {}
     for a, idents in view.idents.items():
         if a in view.excluded:
@@ -137,7 +143,11 @@ def print_misses(lib, tool, view, s, reported, n):
         for (a, b) in s["missed"]:
             if any(ours_to.get((a, _short(q)), set()) - {b} for q in view.edges[(a, b)]):
                 elsewhere += 1
-        print("Missed: %d of them have a type that %s resolves to another file" % (elsewhere, tool))
+        reach = include_reach(view)
+        outside = sum(1 for (a, b) in s["missed"] if b not in reach.get(a, ()))
+        print("Missed: %d of them have a type that %s resolves to another file; %d go to a "
+              "file that A does not include, even indirectly (A relies on what its includer "
+              "included before it)" % (elsewhere, tool, outside))
         print("\n".join(lines))
     if s["false"]:
         wrong_file = no_ref = declared = 0
