@@ -8,34 +8,24 @@ namespace Analyze {
 
 DependencyPass::DependencyPass(ThreadPool& pool, const Dependencies::DependencyAnalysis& analysis,
                                std::vector<std::string> files, Progress& progress)
-    : pool(pool), analysis(analysis), files(std::move(files)), progress(progress)
+    : posts(pool), analysis(analysis), files(std::move(files)), progress(progress)
 {
 }
 
 DependencyPass::~DependencyPass()
 {
-    pending.waitForAll();
-}
-
-void DependencyPass::post(WorkItem item)
-{
-    pending.posted();
-    pool.post([this, item] {
-        const bool goOn = item();
-        pending.finished();
-        return goOn;
-    });
+    posts.waitForAll();
 }
 
 void DependencyPass::start()
 {
-    post([this] {
+    posts.post([this] {
         merge();
         return true;
     });
     // `files` never changes, so the items may refer to its strings.
     for (const std::string& file : files)
-        post([this, &file] {
+        posts.post([this, &file] {
             analyzeFile(file);
             return true;
         });

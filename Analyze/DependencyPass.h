@@ -15,11 +15,11 @@
 // must outlive the pass.
 
 #include "Analyze/Progress.h"
+#include "Analyze/TrackedPosts.h"
 #include "Dependencies/DependencyAnalysis.h"
 #include "DependencyGraph/FileGraph.h"
 #include "Threads/BlockingQueue.h"
 #include "Threads/ThreadPool.h"
-#include "TypeAnalysis/PendingItems.h"
 
 #include <future>
 #include <memory>
@@ -53,12 +53,10 @@ private:
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 
-    void post(WorkItem item);
     void analyzeFile(const std::string& file);
     void merge();
 
-    PendingItems pending; // first: outlives every other field
-    ThreadPool& pool;
+    TrackedPosts posts; // first: outlives every other field
     const Dependencies::DependencyAnalysis& analysis;
     const std::vector<std::string> files;
     Progress& progress;

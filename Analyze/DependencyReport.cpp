@@ -2,26 +2,13 @@
 
 #include "Analyze/JsonString.h"
 #include "Analyze/ReportStream.h"
+#include "Analyze/SummaryText.h"
 #include "Analyze/Utf8.h"
 #include "Platform/PathSeparator.h"
-
-#include <cstdio>
 
 namespace Analyze {
 
 namespace {
-
-std::string plural(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string secondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", seconds);
-    return text;
-}
 
 void appendJsonList(std::string& line, const std::vector<std::string>& items)
 {
@@ -130,7 +117,7 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
         report.endLine();
     for (std::size_t c = 0; c < cycles.size(); ++c) {
         line += "Cycle " + std::to_string(c + 1) + " of " + std::to_string(cycles.size()) + ", " +
-                plural(cycles[c].size(), "file", "files") + ":";
+                countOf(cycles[c].size(), "file", "files") + ":";
         report.endLine();
         for (const std::string& file : cycles[c]) {
             line += "    ";
@@ -139,13 +126,13 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
         }
         report.endLine();
     }
-    line += plural(summary.filesAnalysed, "file", "files") + " analysed, " +
-            plural(edges.size(), "dependency", "dependencies") + " from " +
-            plural(dependentFiles, "file", "files") + ", " + plural(cycles.size(), "cycle", "cycles") + ", " +
+    line += countOf(summary.filesAnalysed, "file", "files") + " analysed, " +
+            countOf(edges.size(), "dependency", "dependencies") + " from " +
+            countOf(dependentFiles, "file", "files") + ", " + countOf(cycles.size(), "cycle", "cycles") + ", " +
             secondsText(summary.typesSeconds + summary.dependencySeconds) + " (types " +
             secondsText(summary.typesSeconds) + ", dependencies " + secondsText(summary.dependencySeconds) + ")";
     if (summary.unreadable != 0)
-        line += " (" + plural(summary.unreadable, "file", "files") + " could not be read)";
+        line += " (" + countOf(summary.unreadable, "file", "files") + " could not be read)";
     report.endLine();
 }
 

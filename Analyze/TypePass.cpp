@@ -26,7 +26,7 @@ void TypePass::DoneHandler::execute(std::size_t)
 
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
                    Progress& progress)
-    : pool(pool), progress(progress)
+    : posts(pool), progress(progress)
 {
     fileMgr.reset(FileManager::FileMgrFactory::create(root));
     for (const std::string& pattern : patterns)
@@ -38,27 +38,16 @@ TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<
 
 TypePass::~TypePass()
 {
-    pending.waitForAll();
-}
-
-void TypePass::post(WorkItem item)
-{
-    // Each item reports its end as its very last touch of this object.
-    pending.posted();
-    pool.post([this, item] {
-        const bool goOn = item();
-        pending.finished();
-        return goOn;
-    });
+    posts.waitForAll();
 }
 
 void TypePass::start()
 {
-    post([this] {
+    posts.post([this] {
         merge();
         return true;
     });
-    post([this] {
+    posts.post([this] {
         fileMgr->search();
         return true;
     });
@@ -76,7 +65,7 @@ void TypePass::doFile(const std::string& fileName)
     if (!posted.insert(file).second)
         return;
     filesFound.fetch_add(1);
-    post([this, file] {
+    posts.post([this, file] {
         analyzeFile(file);
         return true;
     });

@@ -19,10 +19,10 @@
 //     TypePassResult result = pass.wait();
 
 #include "Analyze/Progress.h"
+#include "Analyze/TrackedPosts.h"
 #include "FileMgr/IFileMgr.h"
 #include "Threads/BlockingQueue.h"
 #include "Threads/ThreadPool.h"
-#include "TypeAnalysis/PendingItems.h"
 #include "TypeTable/TypeTable.h"
 
 #include <atomic>
@@ -90,14 +90,12 @@ private:
         TypePass* pass;
     };
 
-    void post(WorkItem item);
     void doFile(const std::string& fileName);
     void doDone();
     void analyzeFile(const std::string& file);
     void merge();
 
-    PendingItems pending; // first: outlives every other field
-    ThreadPool& pool;
+    TrackedPosts posts; // first: outlives every other field
     Progress& progress;
     BlockingQueue<ResultPointer> results;
     std::unique_ptr<FileManager::IFileMgr> fileMgr;

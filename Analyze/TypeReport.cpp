@@ -2,10 +2,10 @@
 
 #include "Analyze/JsonString.h"
 #include "Analyze/ReportStream.h"
+#include "Analyze/SummaryText.h"
 #include "TypeExtraction/TypeDefinition.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Analyze {
 
@@ -18,11 +18,6 @@ constexpr std::size_t maxNameColumn = 60;
 void pad(std::string& line, std::size_t width, std::size_t used)
 {
     line.append((width > used ? width - used : 0) + 2, ' ');
-}
-
-std::string plural(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -57,12 +52,10 @@ void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& 
 
 std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
 {
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.2f s", summary.seconds);
-    std::string line = plural(summary.filesAnalysed, "file", "files") + " analysed, " +
-                       plural(typesFound, "type", "types") + " found, " + seconds;
+    std::string line = countOf(summary.filesAnalysed, "file", "files") + " analysed, " +
+                       countOf(typesFound, "type", "types") + " found, " + secondsText(summary.seconds);
     if (summary.unreadable != 0)
-        line += " (" + plural(summary.unreadable, "file", "files") + " could not be read)";
+        line += " (" + countOf(summary.unreadable, "file", "files") + " could not be read)";
     return line;
 }
 
