@@ -31,7 +31,8 @@ struct DependencyAnalysis::Data {
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
                                        std::vector<std::string> includeDirs)
-    : DependencyAnalysis(table, merged.includes(), nullptr, std::move(root), std::move(includeDirs))
+    : DependencyAnalysis(table, merged.includes(), &merged.namespaceMacros(), std::move(root),
+                         std::move(includeDirs))
 {
 }
 
@@ -51,8 +52,9 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const auto known = data->graph.find(file);
     const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
     const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
+    const std::vector<bool> context = known ? data->graph.context(self) : std::vector<bool>();
 
-    UseScanner scanner(data->index, self, visible, data->macros.empty() ? nullptr : &data->macros);
+    UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros);
     Tokenizer::Lexer lexer(source);
     for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
         scanner.feed(token, source);

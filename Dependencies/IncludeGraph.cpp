@@ -28,6 +28,10 @@ IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
                     out.push_back(*included);
     }
     existsOnDisk.clear();
+    includers.resize(paths.size());
+    for (std::size_t file = 0; file < paths.size(); ++file)
+        for (std::size_t included : includes[file])
+            includers[included].push_back(file);
 }
 
 std::optional<std::size_t> IncludeGraph::find(const std::string& path) const
@@ -99,6 +103,45 @@ std::vector<bool> IncludeGraph::reachable(std::size_t file) const
             if (!reached[next]) {
                 reached[next] = true;
                 pending.push_back(next);
+            }
+    }
+    return reached;
+}
+
+std::vector<bool> IncludeGraph::context(std::size_t file) const
+{
+    std::vector<bool> ancestor(paths.size(), false);
+    std::vector<bool> reached(paths.size(), false);
+    std::vector<std::size_t> up{file};
+    std::vector<std::size_t> down;
+    ancestor[file] = true;
+    while (!up.empty()) {
+        const std::size_t child = up.back();
+        up.pop_back();
+        for (std::size_t parent : includers[child]) {
+            reached[parent] = true; // read up to the include, so not followed down
+            for (std::size_t earlier : includes[parent]) {
+                if (earlier == child)
+                    break;
+                if (!reached[earlier]) {
+                    reached[earlier] = true;
+                    down.push_back(earlier);
+                }
+            }
+            if (!ancestor[parent]) {
+                ancestor[parent] = true;
+                up.push_back(parent);
+            }
+        }
+    }
+    // What those files include, except the way back to `file`.
+    while (!down.empty()) {
+        const std::size_t current = down.back();
+        down.pop_back();
+        for (std::size_t next : includes[current])
+            if (!reached[next] && !ancestor[next]) {
+                reached[next] = true;
+                down.push_back(next);
             }
     }
     return reached;

@@ -41,6 +41,12 @@ public:
     // `file` itself is flagged only when an include cycle leads back to it.
     std::vector<bool> reachable(std::size_t file) const;
 
+    // Flags of the files that a file including `file` may have read before
+    // it: each includer, directly or transitively, and what it includes
+    // ahead of the include that leads to `file`. Headers written to be
+    // included only from a collection header rely on these.
+    std::vector<bool> context(std::size_t file) const;
+
 private:
     std::optional<std::size_t> resolve(const std::string& includer, const TypeExtraction::IncludeDirective& directive,
                                        const std::string& root, const std::vector<std::string>& includeDirs);
@@ -51,7 +57,8 @@ private:
 
     std::vector<std::string> paths;
     std::unordered_map<std::string, std::size_t> indexOf;
-    std::vector<std::vector<std::size_t>> includes;
+    std::vector<std::vector<std::size_t>> includes; // in directive order
+    std::vector<std::vector<std::size_t>> includers;
     std::unordered_map<std::string, bool> existsOnDisk; // asked during construction only
 };
 

@@ -26,6 +26,10 @@ public:
     struct Definition {
         std::size_t id;                 // the qualified name's number
         std::vector<std::size_t> files; // sorted, unique
+        // With several files: includes[i][j] when files[i] includes files[j],
+        // directly or transitively (a specialisation's file reaches its
+        // template's).
+        std::vector<std::vector<bool>> includes;
     };
 
     // Whether some type of the table has this unqualified name.

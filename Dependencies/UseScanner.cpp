@@ -55,8 +55,8 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 } // namespace
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       const TypeExtraction::NamespaceMacros* macros, Fallback fallback)
-    : index(index), file(file), visible(visible), macros(macros), fallback(fallback)
+                       const std::vector<bool>& context, const TypeExtraction::NamespaceMacros* macros)
+    : index(index), file(file), visible(visible), context(context), macros(macros)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
 }
@@ -129,6 +129,12 @@ void UseScanner::finish()
     if (inChain && !chain.parts.empty())
         endChain(nullptr, {});
     inChain = false;
+    // A use of a template that this file specialises is a use of the template.
+    for (const auto& [id, files] : ownOrTemplate)
+        if (std::find(specialised.begin(), specialised.end(), id) != specialised.end())
+            for (std::size_t definer : files)
+                found.emplace_back(definer, id);
+    ownOrTemplate.clear();
 }
 
 void UseScanner::endChain(const Token* next, std::string_view)
@@ -150,7 +156,8 @@ void UseScanner::onChain(const Token* next)
         if (isPunct(next, Punct::Assign)) {
             st.head = Head::NamespaceAlias;
             st.aliasName = chain.parts.front();
-        } else {
+        } else if (st.namespaceName.empty()) {
+            // Only the first name: "namespace std _GLIBCXX_VISIBILITY(default) {".
             st.namespaceName = join(chain.parts, chain.parts.size());
         }
         return;
@@ -383,6 +390,9 @@ void UseScanner::onToken(const Token& token)
     case Keyword::Typedef:
         st.typedefSeen = true;
         return;
+    case Keyword::Friend:
+        st.friendSeen = true;
+        return;
     case Keyword::Template:
         if (!isMemberAccess(previous, previousText))
             st.templatePending = true;
@@ -440,8 +450,12 @@ void UseScanner::onToken(const Token& token)
         return;
     case Punct::Semicolon:
         if (st.parens == 0 || st.head != Head::None) {
-            if (classHead && st.classNames.size() >= 2)
+            // "struct S;" declares S; "friend class S;" and "struct stat buf;" use it.
+            if (classHead && (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
                 elaboratedUse();
+            else if (classHead && st.classNames.size() == 1 && st.angles == 0)
+                declared.push_back(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
+                                          join(st.classNames.front().parts, st.classNames.front().parts.size())));
             endStatement();
         }
         return;
@@ -529,6 +543,9 @@ void UseScanner::openFrame()
             else if (outer.empty() && !name.global)
                 outer = parent.scope;
             frame.scope = scoped(outer, name.parts.back());
+            if (st.specialisation)
+                if (const TypeIndex::Definition* definition = index.find(frame.scope))
+                    specialised.push_back(definition->id);
         }
         frame.lookIn = std::move(st.bases);
         st.bases.clear();
@@ -613,35 +630,56 @@ std::string UseScanner::resolve(const Chain& use, std::size_t count, bool exclud
     else
         scopesOf(scopes);
 
-    const TypeIndex::Definition* invisible = nullptr;
+    // What this file includes first. What its includers read before it only
+    // when that gives nothing, the file does not declare the name itself,
+    // and one file alone defines it there.
+    std::string qualified = resolveIn(scopes, written, excludeOwn, visible, std::string::npos);
+    if (!qualified.empty())
+        return qualified;
+    for (const auto& scope : scopes)
+        if (std::find(declared.begin(), declared.end(), scoped(scope, written)) != declared.end())
+            return {};
+    return resolveIn(scopes, written, excludeOwn, context, 1);
+}
+
+std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const std::string& written,
+                                  bool excludeOwn, const std::vector<bool>& seenFrom, std::size_t most)
+{
+    std::vector<std::size_t> seen; // positions in the definition's files
     for (const auto& scope : scopes) {
         const std::string qualified = scoped(scope, written);
         const TypeIndex::Definition* definition = index.find(qualified);
         if (definition == nullptr)
             continue;
         const auto& files = definition->files;
-        if (!excludeOwn && std::binary_search(files.begin(), files.end(), file))
+        seen.clear();
+        for (std::size_t position = 0; position < files.size(); ++position) {
+            const std::size_t definer = files[position];
+            if (definer == file ? !excludeOwn : definer < seenFrom.size() && seenFrom[definer])
+                seen.push_back(position);
+        }
+        if (seen.empty())
+            continue;
+        // Of several definitions in sight, those whose files include none of
+        // the others: the template, not its specialisations.
+        std::vector<std::size_t> primaries;
+        for (std::size_t position : seen)
+            if (std::none_of(seen.begin(), seen.end(), [&](std::size_t other) {
+                    return !definition->includes.empty() && definition->includes[position][other];
+                }))
+                primaries.push_back(files[position]);
+        if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
             return qualified;
-        bool seen = false;
-        for (std::size_t definer : files)
-            if (definer != file && definer < visible.size() && visible[definer]) {
+        if (!excludeOwn && std::binary_search(files.begin(), files.end(), file)) {
+            ownOrTemplate.emplace_back(definition->id, std::move(primaries));
+            return qualified;
+        }
+        if (primaries.size() <= most)
+            for (std::size_t definer : primaries)
                 found.emplace_back(definer, definition->id);
-                seen = true;
-            }
-        if (seen)
-            return qualified;
-        if (invisible == nullptr)
-            invisible = definition;
+        return qualified;
     }
-    if (invisible == nullptr)
-        return {};
-    const auto& files = invisible->files;
-    const bool take = fallback == Fallback::all || (fallback == Fallback::unique && files.size() == 1);
-    if (take)
-        for (std::size_t definer : files)
-            if (definer != file)
-                found.emplace_back(definer, invisible->id);
-    return index.qualifiedName(invisible->id);
+    return {};
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> UseScanner::uses()

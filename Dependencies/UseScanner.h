@@ -40,19 +40,14 @@
 
 namespace Dependencies {
 
-// What a use that no visible definition explains gives.
-enum class Fallback {
-    none,     // nothing
-    unique,   // the definition, when exactly one file defines the name
-    all,      // every file that defines the name
-};
-
 class UseScanner {
 public:
-    // `visible[f]`: whether `file` includes f, directly or transitively.
-    // `macros`: the tree's namespace macros (may be null), followed where they are used.
+    // `visible[f]`: whether `file` includes f, directly or transitively;
+    // `context[f]`: whether a file that includes `file` may have read f
+    // before (IncludeGraph::context). `macros`: the tree's namespace macros
+    // (may be null), followed where they are used.
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               const TypeExtraction::NamespaceMacros* macros, Fallback fallback = Fallback::unique);
+               const std::vector<bool>& context, const TypeExtraction::NamespaceMacros* macros);
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -76,6 +71,7 @@ private:
         int angles = 0;
         int parens = 0;
         bool typedefSeen = false;
+        bool friendSeen = false;
         bool templatePending = false;
         bool parameterName = false; // after typename/class in a template parameter list
         bool inlineNamespace = false;
@@ -117,6 +113,11 @@ private:
     // Resolves parts[0, count) and records its dependencies; returns the
     // qualified name found (empty when none).
     std::string resolve(const Chain& chain, std::size_t count, bool excludeOwn = false);
+    // The first scope with a definition in this file or in a file `seen`
+    // flags; at most `most` files (of those that include none of the others)
+    // are taken, else none.
+    std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
+                          const std::vector<bool>& seen, std::size_t most);
     void scopesOf(std::vector<std::string>& scopes) const;
     void record(const TypeIndex::Definition& definition);
     Statement& statement() { return frames.back().statement; }
@@ -124,8 +125,8 @@ private:
     const TypeIndex& index;
     const std::size_t file;
     const std::vector<bool>& visible;
+    const std::vector<bool>& context;
     const TypeExtraction::NamespaceMacros* macros;
-    const Fallback fallback;
 
     std::vector<Frame> frames;
     std::vector<TemplateShadow> shadows;
@@ -140,6 +141,11 @@ private:
     bool skipNextParens = false;
     int skipBrackets = 0;   // inside [[...]]
     std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::vector<std::string> declared; // qualified names this file declares without defining
+    // Uses that this file's own definition explains unless that definition
+    // is a specialisation (known only by the end): the template's files.
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> ownOrTemplate;
+    std::vector<std::size_t> specialised; // ids of the templates this file specialises
     std::string scratch;
 };
 
