@@ -89,12 +89,25 @@ bool Lexer::skipSplice()
     return false;
 }
 
+std::uint32_t Lexer::continueIdentifier(std::uint32_t from) const
+{
+    const char* p = text + from;
+    const char* const stop = text + end;
+    while (p < stop && is(*p, IdentContinue))
+        ++p;
+    return std::uint32_t(p - text);
+}
+
 void Lexer::skipSpace()
 {
     while (pos < end) {
         const char c = text[pos];
         if (is(c, Blank)) {
-            ++pos;
+            const char* p = text + pos + 1;
+            const char* const stop = text + end;
+            while (p < stop && is(*p, Blank))
+                ++p;
+            pos = std::uint32_t(p - text);
         } else if (c == '\n') {
             if (stopAtNewline)
                 return;
@@ -157,36 +170,38 @@ void Lexer::blockComment()
 Token Lexer::lex()
 {
     skipSpace();
-    Token token;
-    token.offset = pos;
-    token.line = line;
-    if (pos >= end || (stopAtNewline && text[pos] == '\n')) {
-        token.kind = TokenKind::End;
-        return token;
-    }
+    const std::uint32_t offset = pos;
+    const std::uint32_t startLine = line;
+    if (pos >= end || (stopAtNewline && text[pos] == '\n'))
+        return Token{offset, 0, startLine, TokenKind::End, 0, 0};
     const char c = text[pos];
     if (c == '#' && atLineStart && directives)
-        return directive(token);
+        return directive(offset, startLine);
     atLineStart = false;
+    // Built from locals and assembled once at the end: writing the token's
+    // small fields one by one into memory and reading it back whole is slow.
+    TokenKind kind;
+    std::uint8_t code = 0;
+    std::uint8_t flags = 0;
     if (is(c, IdentStart)) {
-        token = identifierOrLiteral(token);
+        kind = identifierOrLiteral(offset, code, flags);
     } else if (is(c, Digit) || (c == '.' && pos + 1 < end && is(text[pos + 1], Digit))) {
-        token.kind = TokenKind::Number;
+        kind = TokenKind::Number;
         number();
     } else if (c == '"') {
-        token.kind = TokenKind::String;
-        quoted('"', token);
+        kind = TokenKind::String;
+        quoted('"', flags);
     } else if (c == '\'') {
-        token.kind = TokenKind::Character;
-        quoted('\'', token);
+        kind = TokenKind::Character;
+        quoted('\'', flags);
     } else {
-        punctuator(token);
+        kind = TokenKind::Punctuator;
+        code = punctuator();
     }
-    token.length = pos - token.offset;
-    return token;
+    return Token{offset, pos - offset, startLine, kind, code, flags};
 }
 
-Token Lexer::directive(Token token)
+Token Lexer::directive(std::uint32_t offset, std::uint32_t startLine)
 {
     ++pos;
     atLineStart = false;
@@ -194,18 +209,15 @@ Token Lexer::directive(Token token)
     while (lex().kind != TokenKind::End) {
     }
     stopAtNewline = false;
-    token.kind = TokenKind::Directive;
-    token.length = pos - token.offset;
-    return token;
+    return Token{offset, pos - offset, startLine, TokenKind::Directive, 0, 0};
 }
 
-Token Lexer::identifierOrLiteral(Token token)
+TokenKind Lexer::identifierOrLiteral(std::uint32_t offset, std::uint8_t& code, std::uint8_t& flags)
 {
     bool spliced = false;
     ++pos;
     for (;;) {
-        while (pos < end && is(text[pos], IdentContinue))
-            ++pos;
+        pos = continueIdentifier(pos);
         if (pos < end && text[pos] == '\\') {
             const std::uint32_t before = pos;
             const std::uint32_t lineBefore = line;
@@ -218,35 +230,33 @@ Token Lexer::identifierOrLiteral(Token token)
         }
         break;
     }
-    const std::uint32_t length = pos - token.offset;
+    const std::uint32_t length = pos - offset;
     if (spliced)
-        token.flags |= Spliced;
+        flags |= Spliced;
     if (pos < end && (text[pos] == '"' || text[pos] == '\'') && !spliced && length <= 3) {
-        const std::string_view prefix(text + token.offset, length);
+        const std::string_view prefix(text + offset, length);
         const bool plain = prefix == "L" || prefix == "u" || prefix == "U" || prefix == "u8";
         const bool raw = text[pos] == '"' && (prefix == "R" || prefix == "LR" || prefix == "uR" || prefix == "UR" || prefix == "u8R");
         if (plain) {
-            token.kind = text[pos] == '"' ? TokenKind::String : TokenKind::Character;
-            quoted(text[pos], token);
-            return token;
+            const TokenKind kind = text[pos] == '"' ? TokenKind::String : TokenKind::Character;
+            quoted(text[pos], flags);
+            return kind;
         }
         if (raw) {
-            token.kind = TokenKind::String;
-            if (!rawString(token))
-                quoted('"', token);
-            return token;
+            if (!rawString(flags))
+                quoted('"', flags);
+            return TokenKind::String;
         }
     }
     Keyword keyword = Keyword::None;
     if (!spliced) {
-        keyword = keywordOf(std::string_view(text + token.offset, length));
+        keyword = keywordOf(std::string_view(text + offset, length));
     } else if (length < 64) {
         std::string scratch;
-        keyword = keywordOf(spelling(std::string_view(text, end), Token{token.offset, length, 0, TokenKind::Identifier, 0, Spliced}, scratch));
+        keyword = keywordOf(spelling(std::string_view(text, end), Token{offset, length, 0, TokenKind::Identifier, 0, Spliced}, scratch));
     }
-    token.kind = keyword == Keyword::None ? TokenKind::Identifier : TokenKind::Keyword;
-    token.code = std::uint8_t(keyword);
-    return token;
+    code = std::uint8_t(keyword);
+    return keyword == Keyword::None ? TokenKind::Identifier : TokenKind::Keyword;
 }
 
 void Lexer::number()
@@ -265,12 +275,12 @@ void Lexer::number()
     }
 }
 
-void Lexer::quoted(char quote, Token& token)
+void Lexer::quoted(char quote, std::uint8_t& flags)
 {
     ++pos;
     for (;;) {
         if (pos >= end) {
-            token.flags |= Unterminated;
+            flags |= Unterminated;
             return;
         }
         const char c = text[pos];
@@ -279,7 +289,7 @@ void Lexer::quoted(char quote, Token& token)
             break;
         }
         if (c == '\n') {
-            token.flags |= Unterminated;
+            flags |= Unterminated;
             return;
         }
         if (c == '\\') {
@@ -293,7 +303,7 @@ void Lexer::quoted(char quote, Token& token)
     suffix();
 }
 
-bool Lexer::rawString(Token& token)
+bool Lexer::rawString(std::uint8_t& flags)
 {
     constexpr std::uint32_t maxDelimiter = 16;
     const std::uint32_t delimiterBegin = pos + 1;
@@ -313,7 +323,7 @@ bool Lexer::rawString(Token& token)
         const void* found = scan < end ? std::memchr(text + scan, ')', end - scan) : nullptr;
         if (!found) {
             pos = end;
-            token.flags |= Unterminated;
+            flags |= Unterminated;
             break;
         }
         const auto close = std::uint32_t(static_cast<const char*>(found) - text);
@@ -325,7 +335,7 @@ bool Lexer::rawString(Token& token)
         scan = close + 1;
     }
     line += std::uint32_t(std::count(text + begin, text + pos, '\n'));
-    if (!(token.flags & Unterminated))
+    if (!(flags & Unterminated))
         suffix();
     return true;
 }
@@ -337,9 +347,8 @@ void Lexer::suffix()
             ++pos;
 }
 
-void Lexer::punctuator(Token& token)
+std::uint8_t Lexer::punctuator()
 {
-    token.kind = TokenKind::Punctuator;
     const char c = text[pos];
     const char n = pos + 1 < end ? text[pos + 1] : '\0';
     Punct p = Punct::Other;
@@ -434,8 +443,8 @@ void Lexer::punctuator(Token& token)
     default:
         break;
     }
-    token.code = std::uint8_t(p);
     pos += length;
+    return std::uint8_t(p);
 }
 
 } // namespace Tokenizer

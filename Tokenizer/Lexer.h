@@ -34,16 +34,17 @@ public:
 private:
     Token lex();
     void skipSpace();
+    std::uint32_t continueIdentifier(std::uint32_t from) const;
     bool skipSplice(); // a backslash-newline at pos: skipped, true
     void lineComment();
     void blockComment();
-    Token identifierOrLiteral(Token token);
+    TokenKind identifierOrLiteral(std::uint32_t offset, std::uint8_t& code, std::uint8_t& flags);
     void number();
-    void quoted(char quote, Token& token);
-    bool rawString(Token& token);
+    void quoted(char quote, std::uint8_t& flags);
+    bool rawString(std::uint8_t& flags);
     void suffix();
-    Token directive(Token token);
-    void punctuator(Token& token);
+    Token directive(std::uint32_t offset, std::uint32_t startLine);
+    std::uint8_t punctuator();
 
     const char* text;
     std::uint32_t pos;

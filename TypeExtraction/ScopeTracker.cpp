@@ -179,7 +179,7 @@ void ScopeTracker::take(const Token& t)
         }
         break;
     case Phase::UsingName:
-        if (startSkipIfAttribute(t))
+        if (startSkipIfAttribute(t) || (t.kind == TokenKind::Identifier && looksLikeMacro(t.text(text))))
             break;
         state.statement.phase = Phase::Decl;
         state.statement.onlyWords = false;
@@ -623,8 +623,9 @@ void ScopeTracker::typedefDeclarator(const Token& t)
     if (t.kind == TokenKind::Identifier) {
         if (st.colonColon || !st.typeDone)
             st.typeDone = true;
-        else
-            st.name = t;
+        else if (st.name.kind == TokenKind::End || state.previous.offset != st.name.offset ||
+                 !looksLikeMacro(t.text(text)))
+            st.name = t; // else an attribute macro after the name: "typedef T type _DEPRECATED;"
         st.colonColon = false;
         return;
     }

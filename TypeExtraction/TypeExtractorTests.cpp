@@ -84,6 +84,7 @@ TEST(ExtractTypes, TypedefsAndAliases)
          "typedef M@1, typedef type@2"},
         {"typedef int C::*PM;\ntypedef decltype(nullptr) nullptr_t;", "typedef PM@1, typedef nullptr_t@2"},
         {"typedef int __attribute__((mode(DI))) int64;", "typedef int64@1"},
+        {"typedef size_t result_type _DEPRECATED;\nusing A _DEPRECATED = int;", "typedef result_type@1, alias A@2"},
         {"using A = int;\ntemplate <class T> using V = std::vector<T>;", "alias A@1, alias V@2"},
         {"using std::string;\nusing namespace std;\nusing B [[deprecated]] = int;", "alias B@3"},
         {"struct D : B { using B::B; using typename B::type; using T = int; };", "struct D@1, alias D::T@1"},

@@ -1,5 +1,6 @@
 #include "TypeTable/TypeTable.h"
 
+#include "TypeTable/NameMacros.h"
 #include "TypeTable/ScopeReplay.h"
 
 #include <algorithm>
@@ -27,9 +28,12 @@ const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDire
 std::vector<TypeEntry> TypeTable::finish()
 {
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
+    NameMacros nameMacros;
     for (const File& f : files)
-        for (const auto& m : f.macros)
+        for (const auto& m : f.macros) {
             macros.add(m);
+            nameMacros.add(m);
+        }
     macros.resolve();
 
     std::unordered_set<std::string> inlineNamespaces;
@@ -50,6 +54,10 @@ std::vector<TypeEntry> TypeTable::finish()
             TypeEntry entry{std::move(f.definitions[i]), f.path};
             if (!qualified[i].empty())
                 entry.definition.qualified = std::move(qualified[i]);
+            if (!nameMacros.empty()) {
+                entry.definition.qualified = nameMacros.apply(entry.definition.qualified);
+                entry.definition.name = nameMacros.apply(entry.definition.name);
+            }
             entries.push_back(std::move(entry));
         }
         f.definitions.clear();

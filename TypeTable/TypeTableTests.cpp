@@ -56,6 +56,16 @@ TEST(TypeTable, ResolvesMacrosThroughOtherMacrosAndConflicts)
     EXPECT_EQ(table.namespaceMacros().find("MAYBE"), nullptr);
 }
 
+TEST(TypeTable, ClassNamesMadeByMacrosAreReplaced)
+{
+    TypeTable::TypeTable table;
+    table.add("tree.h", extractTypes("namespace NS { class TREE_NAME { typedef int type; }; }\n"
+                                     "class MAYBE_NAME {};\n"));
+    table.add("names.h", extractTypes("#define TREE_NAME rb_tree\n#define NS detail\n"
+                                      "#define MAYBE_NAME a\n#ifdef X\n#define MAYBE_NAME\n#endif\n"));
+    EXPECT_EQ(render(table.finish()), "MAYBE_NAME@tree.h:2, detail::rb_tree@tree.h:1, detail::rb_tree::type@tree.h:1");
+}
+
 TEST(TypeTable, DuplicatesFromBranchesAreKeptOnce)
 {
     TypeTable::TypeTable table;
