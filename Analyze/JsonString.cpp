@@ -21,20 +21,22 @@ void appendEscape(std::string& out, unsigned char high, unsigned char byte)
 void appendJsonString(std::string& out, std::string_view bytes)
 {
     out += '"';
-    std::size_t i = 0;
+    // Bytes that pass unchanged are appended a run at a time.
+    std::size_t run = 0, i = 0;
     while (i < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80) {
-            const std::size_t n = utf8SequenceLength(bytes, i);
-            if (n == 0) {
-                appendEscape(out, 0xDC, c);
-                ++i;
-            } else {
-                out.append(bytes.data() + i, n);
-                i += n;
-            }
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            ++i;
             continue;
         }
+        if (c >= 0x80) {
+            const std::size_t n = utf8SequenceLength(bytes, i);
+            if (n != 0) {
+                i += n;
+                continue;
+            }
+        }
+        out.append(bytes.data() + run, i - run);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -43,14 +45,11 @@ void appendJsonString(std::string& out, std::string_view bytes)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F)
-                appendEscape(out, 0x00, c);
-            else
-                out += static_cast<char>(c);
+        default: appendEscape(out, c >= 0x80 ? 0xDC : 0x00, c);
         }
-        ++i;
+        run = ++i;
     }
+    out.append(bytes.data() + run, bytes.size() - run);
     out += '"';
 }
 
