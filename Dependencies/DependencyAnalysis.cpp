@@ -1,6 +1,7 @@
 #include "Dependencies/DependencyAnalysis.h"
 
 #include "Dependencies/IncludeGraph.h"
+#include "Dependencies/LanguageBranches.h"
 #include "Dependencies/TypeIndex.h"
 #include "Dependencies/UseScanner.h"
 #include "Tokenizer/Lexer.h"
@@ -52,12 +53,17 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const auto known = data->graph.find(file);
     const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
     const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
-    const std::vector<bool> context = known ? data->graph.context(self) : std::vector<bool>();
+    const std::vector<std::uint32_t> context = known ? data->graph.context(self) : std::vector<std::uint32_t>();
 
     UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros);
+    LanguageBranches branches;
     Tokenizer::Lexer lexer(source);
-    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
-        scanner.feed(token, source);
+    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next()) {
+        if (token.kind == Tokenizer::TokenKind::Directive)
+            branches.directive(token, source);
+        else if (branches.active())
+            scanner.feed(token, source);
+    }
     scanner.finish();
 
     // Uses come sorted by file number; the result is sorted by path.

@@ -108,43 +108,56 @@ std::vector<bool> IncludeGraph::reachable(std::size_t file) const
     return reached;
 }
 
-std::vector<bool> IncludeGraph::context(std::size_t file) const
+std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
 {
+    std::vector<std::uint32_t> order(paths.size(), 0);
     std::vector<bool> ancestor(paths.size(), false);
-    std::vector<bool> reached(paths.size(), false);
-    std::vector<std::size_t> up{file};
-    std::vector<std::size_t> down;
-    ancestor[file] = true;
-    while (!up.empty()) {
-        const std::size_t child = up.back();
-        up.pop_back();
-        for (std::size_t parent : includers[child]) {
-            reached[parent] = true; // read up to the include, so not followed down
-            for (std::size_t earlier : includes[parent]) {
-                if (earlier == child)
-                    break;
-                if (!reached[earlier]) {
-                    reached[earlier] = true;
-                    down.push_back(earlier);
-                }
+    std::uint32_t next = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> stack; // file, position of its next include
+    // Depth first from `start`, never into an includer of `file`: those are
+    // read only up to the include that leads to it.
+    auto readFrom = [&](std::size_t start) {
+        if (order[start] != 0 || ancestor[start])
+            return;
+        order[start] = ++next;
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            auto& [current, position] = stack.back();
+            if (position == includes[current].size()) {
+                stack.pop_back();
+                continue;
             }
-            if (!ancestor[parent]) {
-                ancestor[parent] = true;
-                up.push_back(parent);
+            const std::size_t included = includes[current][position++];
+            if (order[included] == 0 && !ancestor[included]) {
+                order[included] = ++next;
+                stack.emplace_back(included, 0);
             }
         }
-    }
-    // What those files include, except the way back to `file`.
-    while (!down.empty()) {
-        const std::size_t current = down.back();
-        down.pop_back();
-        for (std::size_t next : includes[current])
-            if (!reached[next] && !ancestor[next]) {
-                reached[next] = true;
-                down.push_back(next);
+    };
+
+    // Breadth first up the includers, so nearer ones come first.
+    std::vector<std::size_t> level{file};
+    ancestor[file] = true;
+    std::vector<std::pair<std::size_t, std::size_t>> steps; // (includer, included) on the way up
+    for (std::size_t at = 0; at < level.size(); ++at)
+        for (std::size_t parent : includers[level[at]]) {
+            steps.emplace_back(parent, level[at]);
+            if (!ancestor[parent]) {
+                ancestor[parent] = true;
+                level.push_back(parent);
             }
+        }
+    for (const auto& [parent, child] : steps) {
+        if (order[parent] == 0)
+            order[parent] = ++next;
+        for (std::size_t earlier : includes[parent]) {
+            if (earlier == child)
+                break;
+            readFrom(earlier);
+        }
     }
-    return reached;
+    order[file] = 0;
+    return order;
 }
 
 } // namespace Dependencies

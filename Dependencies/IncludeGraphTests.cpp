@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using Dependencies::IncludeGraph;
@@ -106,4 +107,44 @@ TEST(IncludeGraph, ReachableFollowsIncludesTransitivelyThroughCycles)
     EXPECT_EQ(reached("b.h"), "bcd"); // back to itself through c
     EXPECT_EQ(reached("d.h"), "");
     EXPECT_EQ(reached("e.h"), "abcd");
+}
+
+TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
+{
+    // top includes x, then all; all includes a, b, c; a includes d; d includes b.
+    TestFolder folder;
+    const std::vector<std::pair<std::string, std::vector<IncludeDirective>>> tree = {
+        {"top.h", {{"x.h", false}, {"all.h", false}}},
+        {"all.h", {{"a.h", false}, {"b.h", false}, {"c.h", false}}},
+        {"a.h", {{"d.h", false}}},
+        {"b.h", {}},
+        {"c.h", {}},
+        {"d.h", {{"b.h", false}}},
+        {"x.h", {}},
+        {"alone.h", {}},
+    };
+    IncludeGraph::FileIncludes files;
+    for (const auto& [name, directives] : tree) {
+        folder.write(name);
+        files.push_back({folder / name, directives});
+    }
+    const IncludeGraph graph(files, folder.path(), {});
+    auto readBefore = [&](const char* of) {
+        const auto order = graph.context(*graph.find(folder / of));
+        std::vector<std::pair<std::uint32_t, std::string>> read;
+        for (std::size_t file = 0; file < order.size(); ++file)
+            if (order[file] != 0)
+                read.emplace_back(order[file], tree[file].first);
+        std::sort(read.begin(), read.end());
+        std::string names;
+        for (const auto& entry : read)
+            names += entry.second + " ";
+        return names;
+    };
+    EXPECT_EQ(readBefore("c.h"), "all.h a.h d.h b.h top.h x.h ");
+    // b.h is included by all.h and d.h: nearer includers first; a.h, which
+    // leads to b.h through d.h, counts as an includer, not as read before.
+    EXPECT_EQ(readBefore("b.h"), "all.h d.h top.h x.h a.h ");
+    EXPECT_EQ(readBefore("top.h"), "");
+    EXPECT_EQ(readBefore("alone.h"), "");
 }

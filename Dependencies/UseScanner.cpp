@@ -55,7 +55,7 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 } // namespace
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       const std::vector<bool>& context, const TypeExtraction::NamespaceMacros* macros)
+                       const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros)
     : index(index), file(file), visible(visible), context(context), macros(macros)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
@@ -631,20 +631,26 @@ std::string UseScanner::resolve(const Chain& use, std::size_t count, bool exclud
         scopesOf(scopes);
 
     // What this file includes first. What its includers read before it only
-    // when that gives nothing, the file does not declare the name itself,
-    // and one file alone defines it there.
-    std::string qualified = resolveIn(scopes, written, excludeOwn, visible, std::string::npos);
+    // when that gives nothing and the file does not declare the name itself.
+    std::string qualified = resolveIn(scopes, written, excludeOwn, false);
     if (!qualified.empty())
         return qualified;
     for (const auto& scope : scopes)
         if (std::find(declared.begin(), declared.end(), scoped(scope, written)) != declared.end())
             return {};
-    return resolveIn(scopes, written, excludeOwn, context, 1);
+    return resolveIn(scopes, written, excludeOwn, true);
 }
 
 std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const std::string& written,
-                                  bool excludeOwn, const std::vector<bool>& seenFrom, std::size_t most)
+                                  bool excludeOwn, bool inContext)
 {
+    auto sees = [&](std::size_t definer) {
+        if (definer == file)
+            return !excludeOwn;
+        if (inContext)
+            return definer < context.size() && context[definer] != 0;
+        return definer < visible.size() && visible[definer];
+    };
     std::vector<std::size_t> seen; // positions in the definition's files
     for (const auto& scope : scopes) {
         const std::string qualified = scoped(scope, written);
@@ -653,11 +659,9 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
             continue;
         const auto& files = definition->files;
         seen.clear();
-        for (std::size_t position = 0; position < files.size(); ++position) {
-            const std::size_t definer = files[position];
-            if (definer == file ? !excludeOwn : definer < seenFrom.size() && seenFrom[definer])
+        for (std::size_t position = 0; position < files.size(); ++position)
+            if (sees(files[position]))
                 seen.push_back(position);
-        }
         if (seen.empty())
             continue;
         // Of several definitions in sight, those whose files include none of
@@ -674,9 +678,16 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
             ownOrTemplate.emplace_back(definition->id, std::move(primaries));
             return qualified;
         }
-        if (primaries.size() <= most)
-            for (std::size_t definer : primaries)
-                found.emplace_back(definer, definition->id);
+        // Read before this file, the template comes before its specialisations.
+        if (inContext && primaries.size() > 1) {
+            const auto first = std::min_element(primaries.begin(), primaries.end(),
+                                                [&](std::size_t left, std::size_t right) {
+                                                    return context[left] < context[right];
+                                                });
+            primaries = {*first};
+        }
+        for (std::size_t definer : primaries)
+            found.emplace_back(definer, definition->id);
         return qualified;
     }
     return {};

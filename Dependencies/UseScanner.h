@@ -33,6 +33,7 @@
 #include "TypeExtraction/NamespaceMacros.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,11 +44,11 @@ namespace Dependencies {
 class UseScanner {
 public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `context[f]`: whether a file that includes `file` may have read f
-    // before (IncludeGraph::context). `macros`: the tree's namespace macros
-    // (may be null), followed where they are used.
+    // `context[f]`: when (if not 0) a file that includes `file` may have
+    // read f before it (IncludeGraph::context). `macros`: the tree's
+    // namespace macros (may be null), followed where they are used.
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               const std::vector<bool>& context, const TypeExtraction::NamespaceMacros* macros);
+               const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros);
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -113,11 +114,10 @@ private:
     // Resolves parts[0, count) and records its dependencies; returns the
     // qualified name found (empty when none).
     std::string resolve(const Chain& chain, std::size_t count, bool excludeOwn = false);
-    // The first scope with a definition in this file or in a file `seen`
-    // flags; at most `most` files (of those that include none of the others)
-    // are taken, else none.
+    // The first scope with a definition in this file or in a file it
+    // includes (or, inContext, that its includers read before it).
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
-                          const std::vector<bool>& seen, std::size_t most);
+                          bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
     void record(const TypeIndex::Definition& definition);
     Statement& statement() { return frames.back().statement; }
@@ -125,7 +125,7 @@ private:
     const TypeIndex& index;
     const std::size_t file;
     const std::vector<bool>& visible;
-    const std::vector<bool>& context;
+    const std::vector<std::uint32_t>& context;
     const TypeExtraction::NamespaceMacros* macros;
 
     std::vector<Frame> frames;
