@@ -34,9 +34,9 @@ public:
 
     // The most recently constructed finder that still exists, or null.
     static IFileMgr* getInstance();
+    static FileMgr* instance;
 
 private:
-    static FileMgr* instance;
 
     std::string path;
     std::vector<std::string> patterns;

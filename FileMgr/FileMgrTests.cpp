@@ -199,6 +199,7 @@ TEST(FileMgr, InstanceDesignatesTheLatestLivingFinder)
 {
     auto first = std::unique_ptr<IFileMgr>(FileMgrFactory::create("."));
     EXPECT_EQ(FileMgr::getInstance(), first.get());
+    EXPECT_EQ(FileMgr::instance, first.get()) << "the pointer itself is public";
     auto second = std::unique_ptr<IFileMgr>(FileMgrFactory::create("."));
     EXPECT_EQ(FileMgr::getInstance(), second.get());
     first.reset();

@@ -37,6 +37,14 @@ public:
     char& operator[](std::size_t index);
     char operator[](std::size_t index) const;
 
+    // The bytes in order, for range-for; the usual vector iterator rules apply.
+    using iterator = std::vector<char>::iterator;
+    using const_iterator = std::vector<char>::const_iterator;
+    iterator begin() { return bytes.begin(); }
+    iterator end() { return bytes.end(); }
+    const_iterator begin() const { return bytes.begin(); }
+    const_iterator end() const { return bytes.end(); }
+
     bool operator==(const Block& other) const { return bytes == other.bytes; }
     bool operator!=(const Block& other) const { return bytes != other.bytes; }
 

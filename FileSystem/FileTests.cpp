@@ -228,4 +228,19 @@ TEST(Block, ConstructionIndexingAndEquality)
     EXPECT_FALSE(prefix == abc);
 }
 
+TEST(Block, RangeForReadsAndWritesTheBytesInOrder)
+{
+    const char bytes[] = {'x', 'y', 'z'};
+    Block block(bytes, bytes + 3);
+    for (char& byte : block)
+        byte = static_cast<char>(byte - 'a' + 'A');
+    std::string seen;
+    const Block& constBlock = block;
+    for (char byte : constBlock)
+        seen += byte;
+    EXPECT_EQ(seen, "XYZ");
+    for (char byte : Block())
+        ADD_FAILURE() << "the empty block holds " << byte;
+}
+
 } // namespace
