@@ -178,7 +178,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
     const std::string spec = lpFileName;
     const std::string::size_type slash = spec.rfind('/');
     std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-    if (pattern.empty() || pattern.size() >= MAX_PATH)
+    if (pattern.empty())
         return INVALID_HANDLE_VALUE;
 
     auto enumeration = std::make_unique<Enumeration>();
