@@ -67,7 +67,8 @@ public:
 
     // Opens the stream of `direction` (replacing an earlier one of the same
     // direction); output creates the file or cuts it to length zero. Returns
-    // isGood's flag, which once false stays false.
+    // isGood's flag, which once false stays false. A directory cannot be
+    // opened, in either direction.
     bool open(Direction direction, Mode mode = text);
 
     // The next line without its newline, however long; the empty string at
