@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using FileSystem::Directory;
 using FileSystem::DirectorySearch;
@@ -107,6 +108,14 @@ TEST_F(Listings, LongPatternsMatchAsShortOnesDo)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.pattern);
         EXPECT_EQ(sorted(Directory::getFiles(folder.path(), row.pattern)), row.files);
+    }
+    if (!onWindows) { // where the lookup spec itself has no length limit
+        const std::string longName(200, 'l');
+        folder.write("long/" + longName);
+        std::string pattern;
+        for (int i = 0; i < 150; ++i)
+            pattern += "*l";
+        EXPECT_EQ(Directory::getFiles(folder / "long", pattern), Listing{longName});
     }
 }
 
