@@ -1,9 +1,12 @@
 // Windows: the standard library walks the tree and the shell's PathMatchSpecA
 // matches names by the system's wildcard rules (case-insensitive; "*.*" takes
 // every name). The root's full path is kept as given, a trailing separator
-// included, as the system's full path names keep it; a subdirectory's is the
-// root's joined with its relative path and folded.
+// included, as the system's full path names keep it (a name is joined to it
+// without a second one); a subdirectory's is the root's joined with its
+// relative path and folded.
 #include "Executive/MatchingFiles.h"
+
+#include "Platform/PathSeparator.h"
 
 #include <windows.h>
 
@@ -27,7 +30,7 @@ std::vector<std::string> matchingFiles(const std::string& absoluteRoot, const st
         const std::string name = it->path().filename().string();
         for (const auto& p : patterns)
             if (PathMatchSpecA(name.c_str(), p.c_str()))
-                all.push_back(directory + "\\" + name);
+                all.push_back(inDirectory(directory, name));
     }
     std::sort(all.begin(), all.end());
     return all;

@@ -4,6 +4,9 @@
 #include "FileSystem/Path.h"
 #include "Platform/PathSeparator.h"
 
+#include <iterator>
+#include <utility>
+
 namespace FileManager {
 
 namespace {
@@ -42,7 +45,35 @@ void FileMgr::search()
         handler->execute(fileCount);
 }
 
+// The walk runs in a loop over a stack of directories still to visit, so its
+// depth costs heap, not call stack. Each subdirectory is still handed to
+// find() through virtual dispatch; while a walk is running that call only
+// queues the directory, and the loop visits the queued children of a
+// directory, in listing order, before its remaining siblings: the order of
+// a recursive pre-order walk.
 void FileMgr::find(const std::string& path)
+{
+    if (queued != nullptr) {
+        queued->push_back(path);
+        return;
+    }
+    std::vector<std::string> toVisit{path};
+    std::vector<std::string> children;
+    struct Walking {
+        std::vector<std::string>*& queued;
+        ~Walking() { queued = nullptr; }
+    } walking{queued = &children};
+    while (!toVisit.empty()) {
+        const std::string next = std::move(toVisit.back());
+        toVisit.pop_back();
+        visit(next);
+        toVisit.insert(toVisit.end(), std::make_move_iterator(children.rbegin()),
+                       std::make_move_iterator(children.rend()));
+        children.clear();
+    }
+}
+
+void FileMgr::visit(const std::string& path)
 {
     const std::string fpath = FileSystem::Path::getFullFileSpec(path);
     for (IDirEventHandler* handler : dirSubscribers)
@@ -59,7 +90,7 @@ void FileMgr::find(const std::string& path)
             continue;
         // Joined with the operating system's own separator: on POSIX a
         // backslash would be part of the name and the subtree would be lost.
-        find(fpath + pathSeparator + d);
+        find(inDirectory(fpath, d));
     }
 }
 

@@ -7,7 +7,12 @@
 // patterns select files only; every subdirectory but "." and ".." is entered,
 // and symbolic links are never followed. A file matched by two patterns is
 // reported and counted twice. Unreadable or missing directories contribute
-// nothing. Not thread-safe: one thread configures it, then one searches it.
+// nothing. The walk's depth is bounded by memory only, not by the call
+// stack. find() receives every subdirectory through virtual dispatch, right
+// after its parent's files; while a walk runs, FileMgr::find only queues the
+// directory, which the walk then visits before the parent's next sibling, so
+// an override that calls it sees that subtree walked after it returns. Not
+// thread-safe: one thread configures it, then one searches it.
 
 #include "FileMgr/IFileMgr.h"
 
@@ -34,9 +39,11 @@ public:
 
     // The most recently constructed finder that still exists, or null.
     static IFileMgr* getInstance();
+    static FileMgr* instance;
 
 private:
-    static FileMgr* instance;
+    // Fires the events of one directory and hands each subdirectory to find().
+    void visit(const std::string& path);
 
     std::string path;
     std::vector<std::string> patterns;
@@ -44,6 +51,9 @@ private:
     std::vector<IFileEventHandler*> fileSubscribers;
     std::vector<IDirEventHandler*> dirSubscribers;
     std::vector<IDoneEventHandler*> doneSubscribers;
+    // While a walk runs: where find() queues the subdirectories of the
+    // directory being visited.
+    std::vector<std::string>* queued = nullptr;
 };
 
 class FileMgrFactory {

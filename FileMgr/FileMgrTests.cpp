@@ -2,6 +2,7 @@
 
 #include "Platform/TestFolder.h"
 #include "Platform/PathSeparator.h"
+#include "Platform/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,19 @@ TEST_F(FileMgrTree, PatternRules)
     }
 }
 
+TEST_F(FileMgrTree, PatternsWithASeparatorReportNothing)
+{
+    std::vector<std::string> patterns = {"S/*.h", "*/*.h", "../*", "S/T/f.h"};
+    if (onWindows)
+        patterns.push_back("S\\*.h");
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        const auto events = Search(tree.path(), {pattern}).run();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("file ", 0) == 0; }), 0);
+        EXPECT_EQ(events.back(), "done 0");
+    }
+}
+
 TEST_F(FileMgrTree, AHandlerRegisteredTwiceIsCalledTwicePerEvent)
 {
     Search search(tree / "S/T", {"*.h"});
@@ -166,6 +180,68 @@ TEST_F(FileMgrTree, RelativeRootIsReportedAbsolute)
     std::filesystem::current_path(previous);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "dir " + (tree / "S/T"));
+}
+
+// A finder that walks its root only and records the subdirectories that the
+// walk hands to find().
+class RootOnly : public FileMgr {
+public:
+    using FileMgr::FileMgr;
+    void find(const std::string& path) override
+    {
+        calls.push_back(path);
+        if (calls.size() == 1)
+            FileMgr::find(path);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(FileMgr, ARootIsJoinedWithoutASecondSeparator)
+{
+    TestFolder tree;
+    // "/" here; the drive's root, such as "C:\", on Windows.
+    const std::string root = onWindows ? tree.path().substr(0, 3) : "/";
+    RootOnly finder(root);
+    finder.search();
+    ASSERT_GT(finder.calls.size(), 1u);
+    EXPECT_EQ(finder.calls.front(), root);
+    for (auto call = finder.calls.begin() + 1; call != finder.calls.end(); ++call) {
+        SCOPED_TRACE(*call);
+        EXPECT_EQ(call->rfind(root, 0), 0u);
+        ASSERT_GT(call->size(), root.size());
+        EXPECT_FALSE(isPathSeparator((*call)[root.size()]));
+    }
+}
+
+// Subdirectories reach an override of find() once each, in the walk's order,
+// after the events of their parent.
+TEST_F(FileMgrTree, AnOverrideOfFindReceivesEverySubdirectory)
+{
+    struct Tracing : FileMgr {
+        using FileMgr::FileMgr;
+        void find(const std::string& path) override
+        {
+            events->push_back("find " + path);
+            FileMgr::find(path);
+        }
+        std::vector<std::string>* events = nullptr;
+    };
+    Tracing finder(tree.path());
+    Recorder recorder;
+    DirRecorder dirs{recorder.events};
+    finder.events = &recorder.events;
+    finder.addPattern("*.h");
+    finder.regForDirs(&dirs);
+    finder.search();
+    const std::string s = join(tree.path(), "S"), t = join(s, "T");
+    const auto at = [&](const std::string& e) { return std::find(recorder.events.begin(), recorder.events.end(), e); };
+    ASSERT_NE(at("find " + t), recorder.events.end());
+    EXPECT_EQ(recorder.events.front(), "find " + tree.path());
+    EXPECT_LT(at("dir " + s), at("find " + t));
+    EXPECT_EQ(at("find " + t) + 1, at("dir " + t)) << "S's only subdirectory is visited next";
+    EXPECT_EQ(std::count_if(recorder.events.begin(), recorder.events.end(),
+                            [](const std::string& e) { return e.rfind("find ", 0) == 0; }),
+              4);
 }
 
 TEST(FileMgr, MissingRootGivesOneDirectoryEventAndZero)
@@ -199,6 +275,7 @@ TEST(FileMgr, InstanceDesignatesTheLatestLivingFinder)
 {
     auto first = std::unique_ptr<IFileMgr>(FileMgrFactory::create("."));
     EXPECT_EQ(FileMgr::getInstance(), first.get());
+    EXPECT_EQ(FileMgr::instance, first.get()) << "the pointer itself is public";
     auto second = std::unique_ptr<IFileMgr>(FileMgrFactory::create("."));
     EXPECT_EQ(FileMgr::getInstance(), second.get());
     first.reset();

@@ -2,6 +2,9 @@
 
 #include "FileSystem/Path.h"
 #include "FileSystem/PlatformText.h"
+#include "Platform/PathSeparator.h"
+
+#include <algorithm>
 
 namespace FileSystem {
 
@@ -49,9 +52,16 @@ bool DirectorySearch::isDirectory() const
 std::string DirectorySearch::first(const std::string& path, const std::string& pattern, bool directories)
 {
     close();
-    if (path.empty())
+    // A pattern matches bare names: one with a separator would have the
+    // platform look in another directory and report its names as this one's.
+    if (path.empty() || std::any_of(pattern.begin(), pattern.end(), isPathSeparator))
         return {};
-    handle = FindFirstFileA(Path::fileSpec(path, pattern).c_str(), &record);
+    // A run of "*" matches what one does; folded, a long pattern fits the
+    // platform's limits on a lookup spec.
+    std::string folded = pattern;
+    folded.erase(std::unique(folded.begin(), folded.end(), [](char a, char b) { return a == '*' && b == '*'; }),
+                 folded.end());
+    handle = FindFirstFileA(Path::fileSpec(path, folded).c_str(), &record);
     if (handle == INVALID_HANDLE_VALUE)
         return {};
     if (isDirectory() == directories)

@@ -6,7 +6,9 @@
 // Listings hold bare names in the platform's enumeration order, unsorted.
 // "." and ".." are listed as subdirectories when the platform reports them
 // (callers that walk a tree skip them by name). A symbolic link is listed as
-// a file on POSIX, whatever it points to. Every call blocks on the file
+// a file on POSIX, whatever it points to. Patterns match bare names: a
+// pattern holding a separator ("/", and on Windows "\" too) matches nothing.
+// Patterns have no length limit. Every call blocks on the file
 // system; listings share no state and may run on several threads at once.
 // The current directory is process-wide. Nothing here throws.
 

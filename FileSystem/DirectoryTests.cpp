@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using FileSystem::Directory;
 using FileSystem::DirectorySearch;
@@ -63,6 +64,59 @@ TEST_F(Listings, NothingToListGivesEmptyListings)
     }
     EXPECT_TRUE(Directory::getFiles(folder / "empty", "*.*").empty());
     EXPECT_TRUE(Directory::getFiles(folder.path(), "*.zip").empty());
+}
+
+// A pattern names entries of the listed directory only: one that reaches
+// into another directory matches nothing, whatever exists there.
+TEST_F(Listings, PatternsWithASeparatorMatchNothing)
+{
+    folder.write("sub/deep.cpp");
+    folder.makeDirectory("sub/inner");
+    std::vector<std::string> patterns = {"sub/*.cpp", "sub/*", "*/*", "../*", "./a.cpp", "/*", "sub/"};
+    if (onWindows)
+        patterns.insert(patterns.end(), {"sub\\*.cpp", "sub\\*", "..\\*", "\\*"});
+    for (const std::string& pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        EXPECT_EQ(Directory::getFiles(folder.path(), pattern), Listing{});
+        EXPECT_EQ(Directory::getDirectories(folder.path(), pattern), Listing{});
+        EXPECT_EQ(DirectorySearch().firstFile(folder.path(), pattern), "");
+    }
+}
+
+#ifndef _WIN32
+// On POSIX a backslash is part of a name, in a pattern as in the name.
+TEST_F(Listings, BackslashInAPatternIsACharacterOnPosix)
+{
+    folder.write("x\\y.cpp");
+    EXPECT_EQ(Directory::getFiles(folder.path(), "x\\*"), Listing{"x\\y.cpp"});
+}
+#endif
+
+// Patterns far longer than a path on Windows: a run of "*" is still "*".
+TEST_F(Listings, LongPatternsMatchAsShortOnesDo)
+{
+    struct Row {
+        std::string pattern;
+        Listing files;
+    };
+    const Row rows[] = {
+        {std::string(300, '*'), {"a.cpp", "b.h", "noext"}},
+        {std::string(150, '*') + ".cpp" + std::string(150, '*'), {"a.cpp"}},
+        {"a" + std::string(400, '*') + "p", {"a.cpp"}},
+        {std::string(300, '?'), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pattern);
+        EXPECT_EQ(sorted(Directory::getFiles(folder.path(), row.pattern)), row.files);
+    }
+    if (!onWindows) { // where the lookup spec itself has no length limit
+        const std::string longName(200, 'l');
+        folder.write("long/" + longName);
+        std::string pattern;
+        for (int i = 0; i < 150; ++i)
+            pattern += "*l";
+        EXPECT_EQ(Directory::getFiles(folder / "long", pattern), Listing{longName});
+    }
 }
 
 TEST_F(Listings, SearchKindsCanBeMixedAndRestarted)

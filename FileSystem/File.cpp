@@ -3,6 +3,7 @@
 #include "Platform/FileApi.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace FileSystem {
@@ -66,6 +67,16 @@ bool File::open(Direction newDirection, Mode newMode)
         out = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc | translation(mode));
         if (out->fail())
             good = false;
+    }
+    // Some platforms open a directory for reading as if it were an empty
+    // file; it is not a file, so the stream is failed as for a missing one.
+    std::error_code notChecked;
+    if (good && std::filesystem::is_directory(name, notChecked)) {
+        good = false;
+        if (direction == input)
+            in->setstate(std::ios::failbit);
+        else
+            out->setstate(std::ios::failbit);
     }
     return good;
 }

@@ -38,6 +38,14 @@ public:
     char& operator[](std::size_t index);
     char operator[](std::size_t index) const;
 
+    // The bytes in order, for range-for; the usual vector iterator rules apply.
+    using iterator = std::vector<char>::iterator;
+    using const_iterator = std::vector<char>::const_iterator;
+    iterator begin() { return bytes.begin(); }
+    iterator end() { return bytes.end(); }
+    const_iterator begin() const { return bytes.begin(); }
+    const_iterator end() const { return bytes.end(); }
+
     bool operator==(const Block& other) const { return bytes == other.bytes; }
     bool operator!=(const Block& other) const { return bytes != other.bytes; }
 
@@ -60,7 +68,8 @@ public:
 
     // Opens the stream of `direction` (replacing an earlier one of the same
     // direction); output creates the file or cuts it to length zero. Returns
-    // isGood's flag, which once false stays false.
+    // isGood's flag, which once false stays false. A directory cannot be
+    // opened, in either direction.
     bool open(Direction direction, Mode mode = text);
 
     // The next line without its newline, however long; the empty string at

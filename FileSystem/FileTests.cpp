@@ -175,6 +175,23 @@ TEST(File, OpeningStatesOfGood)
     EXPECT_EQ(folder.read("old.txt"), "");
 }
 
+TEST(File, ADirectoryCannotBeOpened)
+{
+    TestFolder folder;
+    folder.makeDirectory("dir");
+    for (const File::Direction direction : {File::input, File::output})
+        for (const File::Mode mode : {File::text, File::binary}) {
+            SCOPED_TRACE(std::to_string(direction) + " " + std::to_string(mode));
+            File file(folder / "dir");
+            EXPECT_FALSE(file.open(direction, mode));
+            EXPECT_FALSE(file.isGood());
+            if (direction == File::input) {
+                EXPECT_EQ(thrownBy([&] { file.getLine(); }), "input stream not open");
+            }
+        }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "dir"));
+}
+
 TEST(File, StaticOperations)
 {
     TestFolder folder;
@@ -226,6 +243,21 @@ TEST(Block, ConstructionIndexingAndEquality)
     const Block moved(std::move(same));
     EXPECT_TRUE(moved == abc);
     EXPECT_FALSE(prefix == abc);
+}
+
+TEST(Block, RangeForReadsAndWritesTheBytesInOrder)
+{
+    const char bytes[] = {'x', 'y', 'z'};
+    Block block(bytes, bytes + 3);
+    for (char& byte : block)
+        byte = static_cast<char>(byte - 'a' + 'A');
+    std::string seen;
+    const Block& constBlock = block;
+    for (char byte : constBlock)
+        seen += byte;
+    EXPECT_EQ(seen, "XYZ");
+    for (char byte : Block())
+        ADD_FAILURE() << "the empty block holds " << byte;
 }
 
 } // namespace

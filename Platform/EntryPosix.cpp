@@ -2,6 +2,8 @@
 // sizes, and the filling of find records.
 #include "Platform/EntryPosix.h"
 
+#include "Platform/DirectoryChainPosix.h"
+
 #include <dirent.h>
 
 namespace EntryPosix {
@@ -27,10 +29,16 @@ DWORD attributesOf(mode_t mode, const char* name)
 
 std::uint64_t fileTimeOf(const timespec& instant)
 {
-    const std::int64_t seconds = static_cast<std::int64_t>(instant.tv_sec) + epochDifference;
-    if (seconds < 0)
+    constexpr std::uint64_t largestTicks = 0x7FFFFFFFFFFFFFFF;
+    constexpr std::int64_t lastSecond = static_cast<std::int64_t>(largestTicks / ticksPerSecond) - epochDifference;
+    const auto since1970 = static_cast<std::int64_t>(instant.tv_sec);
+    if (since1970 < -epochDifference)
         return 0;
-    return static_cast<std::uint64_t>(seconds) * ticksPerSecond + static_cast<std::uint64_t>(instant.tv_nsec / 100);
+    if (since1970 > lastSecond)
+        return unrepresentableTime;
+    const std::uint64_t ticks = static_cast<std::uint64_t>(since1970 + epochDifference) * ticksPerSecond +
+                                static_cast<std::uint64_t>(instant.tv_nsec / 100);
+    return ticks > largestTicks ? unrepresentableTime : ticks;
 }
 
 std::uint64_t sizeOf(const struct stat& status)
@@ -85,8 +93,9 @@ const EntryDetails& fetched(const WIN32_FIND_DATAA& record)
         return details;
     struct stat status;
     if (details.directory &&
-        lstat(EntryPosix::joinPath(*details.directory, record.cFileName).c_str(), &status) == 0) {
+        fstatat(details.directory->fd(), record.cFileName, &status, AT_SYMLINK_NOFOLLOW) == 0) {
         storeStatus(details, record.cFileName, status);
+        details.directory.reset();
     } else {
         // The entry went away after it was listed: what the listing said stays.
         details.attributes = details.listedAttributes != 0 ? details.listedAttributes : FILE_ATTRIBUTE_NORMAL;
@@ -113,8 +122,9 @@ DWORD Attributes::masked(DWORD mask) const
     return fetched(*record).attributes & mask;
 }
 
-void RecordAccess::setListed(WIN32_FIND_DATAA& record, const std::shared_ptr<const std::string>& directory,
-                             const char* name, std::size_t length, unsigned char type)
+void RecordAccess::setListed(WIN32_FIND_DATAA& record,
+                             const std::shared_ptr<const DirectoryChain::OpenDirectory>& directory, const char* name,
+                             std::size_t length, unsigned char type)
 {
     EntryDetails& details = record.details;
     if (details.directory != directory)
@@ -125,11 +135,10 @@ void RecordAccess::setListed(WIN32_FIND_DATAA& record, const std::shared_ptr<con
     details.fetched = false;
 }
 
-void RecordAccess::setStatus(WIN32_FIND_DATAA& record, const std::shared_ptr<const std::string>& directory,
-                             const char* name, const struct stat& status)
+void RecordAccess::setStatus(WIN32_FIND_DATAA& record, const char* name, const struct stat& status)
 {
     EntryDetails& details = record.details;
-    details.directory = directory;
+    details.directory.reset();
     std::strcpy(record.cFileName, name);
     details.typeListed = true;
     storeStatus(details, name, status);

@@ -22,7 +22,13 @@ bool isHiddenName(const char* name);
 // Directory, link, no owner write permission, hidden name; NORMAL when none.
 DWORD attributesOf(mode_t mode, const char* name);
 
-// 100-nanosecond ticks since 1601; 0 for an instant before then.
+// What stands for an instant after the last one a FILETIME holds (ticks up
+// to 0x7FFFFFFFFFFFFFFF, in the year 30828): all bits set, a time that the
+// conversions refuse and that compares after every other.
+constexpr std::uint64_t unrepresentableTime = ~std::uint64_t{0};
+
+// 100-nanosecond ticks since 1601; 0 for an instant before then,
+// unrepresentableTime for one after the last.
 std::uint64_t fileTimeOf(const timespec& instant);
 
 // Regular files report their size; directories and links report 0.
@@ -36,9 +42,9 @@ std::string joinPath(const std::string& directory, const char* name);
 class FindDataPosix::RecordAccess {
 public:
     // The entry as the directory read gave it; `type` is its d_type.
-    static void setListed(WIN32_FIND_DATAA& record, const std::shared_ptr<const std::string>& directory,
-                          const char* name, std::size_t length, unsigned char type);
+    static void setListed(WIN32_FIND_DATAA& record,
+                          const std::shared_ptr<const DirectoryChain::OpenDirectory>& directory, const char* name,
+                          std::size_t length, unsigned char type);
     // The entry with its status known.
-    static void setStatus(WIN32_FIND_DATAA& record, const std::shared_ptr<const std::string>& directory,
-                          const char* name, const struct stat& status);
+    static void setStatus(WIN32_FIND_DATAA& record, const char* name, const struct stat& status);
 };

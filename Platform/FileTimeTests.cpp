@@ -1,6 +1,10 @@
 #include "Platform/FileApi.h"
 #include "Platform/TestTimeZone.h"
 
+#ifndef _WIN32
+#include "Platform/EntryPosix.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -92,6 +96,44 @@ TEST(FileTime, LocalTimeUsesTheOffsetInForceThen)
         EXPECT_EQ(parts.wMinute, 5);
         EXPECT_EQ(parts.wSecond, 0);
         EXPECT_EQ(ticksOf(local) % tick, 4567u);
+    }
+}
+
+// Near the largest file time the local time would pass the end of the range
+// (east of UTC) and cannot be formed; nor can times past what a file time
+// holds, which a file system may still store.
+TEST(FileTime, TimesOutOfRangeAreRefusedNotWrapped)
+{
+    TestTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const FILETIME largest = fileTime(0x7FFFFFFFFFFFFFFFull);
+    FILETIME local{};
+    EXPECT_EQ(FileTimeToLocalFileTime(&largest, &local), 0);
+
+    struct Row {
+        std::int64_t seconds;
+        bool representable;
+        WORD year;
+    };
+    const Row rows[]{
+        {0, true, 1970},
+        {910692730085ll, true, 30828}, // the last second a file time holds
+        {910692730086ll, false, 0},
+        {std::int64_t{1} << 41, false, 0},
+        {std::int64_t{1} << 62, false, 0},
+        {0x7FFFFFFFFFFFFFFFll, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        timespec instant{};
+        instant.tv_sec = static_cast<time_t>(row.seconds);
+        const FILETIME written = fileTime(EntryPosix::fileTimeOf(instant));
+        SYSTEMTIME parts{};
+        EXPECT_EQ(FileTimeToSystemTime(&written, &parts) != 0, row.representable);
+        if (row.representable) {
+            EXPECT_EQ(parts.wYear, row.year);
+        }
+        const FILETIME yearZero = fileTime(0);
+        EXPECT_EQ(CompareFileTime(&written, &yearZero), row.seconds < 0 ? 0 : 1);
     }
 }
 

@@ -1,13 +1,18 @@
 // POSIX: attributes, copy and delete of files, creation and removal of
 // directories. No call follows a symbolic link in the last component except
 // CopyFileA's source, which copies what the link designates, as Windows does.
+// Paths of PATH_MAX bytes and more are reached through their parent
+// directory, opened in pieces.
+#include "Platform/DirectoryChainPosix.h"
 #include "Platform/EntryPosix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -22,27 +27,8 @@ std::string lastComponent(std::string path)
     return slash == std::string::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int get() const { return fd; }
-    bool close()
-    {
-        const int closing = fd;
-        fd = -1;
-        return ::close(closing) == 0;
-    }
-
-private:
-    int fd;
-};
+using DirectoryChain::Descriptor;
+using DirectoryChain::Location;
 
 bool copyBytes(int from, int to)
 {
@@ -68,88 +54,136 @@ bool copyBytes(int from, int to)
     }
 }
 
-// A template for mkstemp: a hidden name beside `destination`.
-std::string temporaryBeside(const std::string& destination)
+// A new hidden file beside `destination` (a name in `directory`), opened for
+// writing; its name is returned through `name`.
+Descriptor temporaryBeside(const Location& destination, std::string& name)
 {
-    const std::string::size_type slash = destination.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : destination.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-    return directory + "." + name.substr(0, 200) + ".XXXXXX";
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = "." + destination.name.substr(0, 200) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned long long unique =
+            (static_cast<unsigned long long>(getpid()) << 32) ^
+            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+            counter.fetch_add(1);
+        name = stem + std::to_string(unique % 1000000000ull);
+        Descriptor file(openat(destination.directory.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (file.valid() || errno != EEXIST)
+            return file;
+    }
+    return Descriptor();
 }
 
 // Gives the finished copy the destination's name only if nothing has that
 // name: the hard link fails atomically when the name exists, so a copy made
 // meanwhile by someone else is never replaced.
-bool placeIfAbsent(const std::string& temporary, const char* destination)
+bool placeIfAbsent(const Location& destination, const std::string& temporary)
 {
-    if (link(temporary.c_str(), destination) == 0) {
-        unlink(temporary.c_str());
+    const int directory = destination.directory.get();
+    if (linkat(directory, temporary.c_str(), directory, destination.name.c_str(), 0) == 0) {
+        unlinkat(directory, temporary.c_str(), 0);
         return true;
     }
     if (errno == EEXIST)
         return false;
 #ifdef RENAME_NOREPLACE
     // File systems without hard links.
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
+    if (renameat2(directory, temporary.c_str(), directory, destination.name.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST)
         return false;
 #endif
     struct stat existing;
-    return lstat(destination, &existing) != 0 && errno == ENOENT && rename(temporary.c_str(), destination) == 0;
+    return fstatat(directory, destination.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+           renameat(directory, temporary.c_str(), directory, destination.name.c_str()) == 0;
+}
+
+// What may stand at the destination of a copy that replaces it: nothing, a
+// regular file with owner write permission (a READONLY file is refused, as
+// Windows refuses it), or a link, which the copy replaces. A device, FIFO,
+// socket or directory is left alone.
+bool mayReplace(const Location& destination)
+{
+    struct stat existing;
+    if (fstatat(destination.directory.get(), destination.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    return S_ISLNK(existing.st_mode) || (S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) != 0);
 }
 
 } // namespace
 
 DWORD GetFileAttributesA(LPCSTR lpFileName)
 {
+    if (lpFileName == nullptr || *lpFileName == '\0')
+        return INVALID_FILE_ATTRIBUTES;
+    const Location entry = DirectoryChain::locate(lpFileName);
     struct stat status;
-    if (lpFileName == nullptr || *lpFileName == '\0' || lstat(lpFileName, &status) != 0)
+    if (!entry.directory.valid() ||
+        fstatat(entry.directory.get(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return INVALID_FILE_ATTRIBUTES;
     return EntryPosix::attributesOf(status.st_mode, lastComponent(lpFileName).c_str());
 }
 
 // The bytes go into a temporary file beside the destination, which then
 // takes the destination's name in one step: a reader of the destination sees
-// the old file or the whole new one, never a part.
+// the old file or the whole new one, never a part. Only a regular file is
+// copied; the source is opened without blocking, so a FIFO or device that
+// takes its place cannot hold the call.
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
-    if (lpExistingFileName == nullptr || lpNewFileName == nullptr || *lpNewFileName == '\0')
+    if (lpExistingFileName == nullptr || *lpExistingFileName == '\0' || lpNewFileName == nullptr ||
+        *lpNewFileName == '\0')
         return 0;
-    Descriptor source(open(lpExistingFileName, O_RDONLY | O_CLOEXEC));
+    const Location from = DirectoryChain::locate(lpExistingFileName);
     struct stat status;
-    if (source.get() < 0 || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!from.directory.valid() || fstatat(from.directory.get(), from.name.c_str(), &status, 0) != 0 ||
+        !S_ISREG(status.st_mode))
         return 0;
-    if (bFailIfExists && GetFileAttributesA(lpNewFileName) != INVALID_FILE_ATTRIBUTES)
-        return 0; // cheap early answer; placeIfAbsent decides
+    Descriptor source(openat(from.directory.get(), from.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!source.valid() || fstat(source.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    const Location to = DirectoryChain::inParent(lpNewFileName);
+    if (!to.directory.valid())
+        return 0;
+    if (bFailIfExists ? GetFileAttributesA(lpNewFileName) != INVALID_FILE_ATTRIBUTES : !mayReplace(to))
+        return 0; // for failIfExists a cheap early answer; placeIfAbsent decides
 
-    std::string temporary = temporaryBeside(lpNewFileName);
-    Descriptor target(mkostemp(temporary.data(), O_CLOEXEC));
-    if (target.get() < 0)
+    std::string temporary;
+    Descriptor target = temporaryBeside(to, temporary);
+    if (!target.valid())
         return 0;
     const timespec times[2] = {status.st_atim, status.st_mtim};
     bool done = copyBytes(source.get(), target.get()) && fchmod(target.get(), status.st_mode & 0777) == 0 &&
                 futimens(target.get(), times) == 0 && fsync(target.get()) == 0;
-    done = target.close() && done;
+    done = target.reset() && done;
+    const int directory = to.directory.get();
     if (done)
-        done = bFailIfExists ? placeIfAbsent(temporary, lpNewFileName)
-                             : rename(temporary.c_str(), lpNewFileName) == 0;
+        done = bFailIfExists ? placeIfAbsent(to, temporary)
+                             : renameat(directory, temporary.c_str(), directory, to.name.c_str()) == 0;
     if (!done)
-        unlink(temporary.c_str());
+        unlinkat(directory, temporary.c_str(), 0);
     return done;
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName)
 {
-    return lpFileName != nullptr && unlink(lpFileName) == 0;
+    if (lpFileName == nullptr)
+        return 0;
+    const Location entry = DirectoryChain::locate(lpFileName);
+    return entry.directory.valid() && unlinkat(entry.directory.get(), entry.name.c_str(), 0) == 0;
 }
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
 {
-    return lpPathName != nullptr && mkdir(lpPathName, 0777) == 0;
+    if (lpPathName == nullptr)
+        return 0;
+    const Location entry = DirectoryChain::locate(lpPathName);
+    return entry.directory.valid() && mkdirat(entry.directory.get(), entry.name.c_str(), 0777) == 0;
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName)
 {
-    return lpPathName != nullptr && rmdir(lpPathName) == 0;
+    if (lpPathName == nullptr)
+        return 0;
+    const Location entry = DirectoryChain::locate(lpPathName);
+    return entry.directory.valid() && unlinkat(entry.directory.get(), entry.name.c_str(), AT_REMOVEDIR) == 0;
 }

@@ -7,7 +7,8 @@
 // entry's type. The members that need the entry's status (the sizes, the
 // times, the READONLY and NORMAL bits) are small proxies that convert to the
 // Windows member types; the first of them that is read fetches the status
-// with one lstat of the entry's path, and the record keeps it. A test such as
+// with one fstatat of the entry's name in its open directory (never through
+// a link), and the record keeps it. A test such as
 // `record.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY` asks for listed bits
 // only and costs no system call. Reading the members gives exactly the
 // values a full status of the entry gives, only later: a reader that needs a
@@ -22,12 +23,16 @@
 
 struct WIN32_FIND_DATAA;
 
+namespace DirectoryChain {
+class OpenDirectory;
+}
+
 namespace FindDataPosix {
 
 // What a record knows of its entry beyond the name.
 struct EntryDetails {
-    // The directory the entry was found in; with the name it reaches the entry.
-    std::shared_ptr<const std::string> directory;
+    // The open directory the entry was found in; null once the status is known.
+    std::shared_ptr<const DirectoryChain::OpenDirectory> directory;
     DWORD listedAttributes = 0; // the bits known without the status
     bool typeListed = false;    // the directory read reported the entry's type
     bool fetched = false;       // the members below hold the status

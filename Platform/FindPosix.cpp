@@ -1,7 +1,11 @@
 // POSIX: find-first/find-next enumeration over at most one read of the
 // directory. Only the name and the d_type of an entry are looked at while
 // reading; entries that the pattern rejects cost nothing more, and delivered
-// entries fetch their status only when a member that needs it is read.
+// entries fetch their status only when a member that needs it is read. The
+// directory is opened through the thread's chain of directory descriptors,
+// so a directory that has become a link is not listed, and paths have no
+// length limit.
+#include "Platform/DirectoryChainPosix.h"
 #include "Platform/EntryPosix.h"
 
 #include <dirent.h>
@@ -53,11 +57,13 @@ constexpr time_t quietSeconds = 2;
 
 // One enumeration: a directory stream (recorded into a snapshot when the
 // read may be kept) or the replay of a snapshot; or neither, for the lookup
-// of a name without wildcards, which is answered by one lstat.
+// of a name without wildcards, which is answered by one status call.
 struct Enumeration {
     std::string pattern;
-    std::shared_ptr<const std::string> directory;
+    std::string path;
+    std::shared_ptr<DirectoryChain::OpenDirectory> directory;
     DIR* stream = nullptr;
+    bool ownStream = false;
     std::unique_ptr<Snapshot> recording;
     std::shared_ptr<const Snapshot> replay;
     std::size_t replayed = 0;
@@ -65,7 +71,7 @@ struct Enumeration {
     ~Enumeration()
     {
         if (stream)
-            closedir(stream);
+            directory->returnStream(stream, ownStream);
     }
 };
 
@@ -113,10 +119,14 @@ unsigned char typeOf(const dirent* entry)
 // Opens the directory's stream, or finds a snapshot that may stand for it.
 bool start(Enumeration& enumeration)
 {
-    const std::string& path = *enumeration.directory;
+    const std::string& path = enumeration.path;
     timespec readStart{};
+    const bool timed = clock_gettime(CLOCK_REALTIME, &readStart) == 0;
     struct stat status;
-    if (clock_gettime(CLOCK_REALTIME, &readStart) == 0 && stat(path.c_str(), &status) == 0) {
+    enumeration.directory = DirectoryChain::openForListing(path, status);
+    if (!enumeration.directory)
+        return false;
+    if (timed) {
         if (lastRead && lastRead->describes(path, status)) {
             enumeration.replay = lastRead;
             return true;
@@ -130,8 +140,17 @@ bool start(Enumeration& enumeration)
             enumeration.recording->modified = status.st_mtim;
         }
     }
-    enumeration.stream = opendir(path.c_str());
+    enumeration.stream = enumeration.directory->openStream(enumeration.ownStream);
     return enumeration.stream != nullptr;
+}
+
+// Fills the record; a directory delivered may be entered by the walk next.
+void deliver(Enumeration& enumeration, WIN32_FIND_DATAA& record, const char* name, std::size_t length,
+             unsigned char type)
+{
+    if (type == DT_DIR || type == DT_UNKNOWN)
+        enumeration.directory->noteDirectory(name);
+    FindDataPosix::RecordAccess::setListed(record, enumeration.directory, name, length, type);
 }
 
 // Goes on to the next entry that matches; false at the end of the directory
@@ -144,7 +163,7 @@ bool deliverNext(Enumeration& enumeration, WIN32_FIND_DATAA& record)
         while (enumeration.replayed < entries.size()) {
             const auto& [name, type] = entries[enumeration.replayed++];
             if (matches(enumeration.pattern.c_str(), name.c_str())) {
-                RecordAccess::setListed(record, enumeration.directory, name.c_str(), name.size(), type);
+                deliver(enumeration, record, name.c_str(), name.size(), type);
                 return true;
             }
         }
@@ -158,7 +177,7 @@ bool deliverNext(Enumeration& enumeration, WIN32_FIND_DATAA& record)
         if (enumeration.recording)
             enumeration.recording->entries.emplace_back(std::string(entry->d_name, length), typeOf(entry));
         if (matches(enumeration.pattern.c_str(), entry->d_name)) {
-            RecordAccess::setListed(record, enumeration.directory, entry->d_name, length, typeOf(entry));
+            deliver(enumeration, record, entry->d_name, length, typeOf(entry));
             return true;
         }
     }
@@ -178,18 +197,20 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
     const std::string spec = lpFileName;
     const std::string::size_type slash = spec.rfind('/');
     std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-    if (pattern.empty() || pattern.size() >= MAX_PATH)
+    if (pattern.empty())
         return INVALID_HANDLE_VALUE;
 
     auto enumeration = std::make_unique<Enumeration>();
-    enumeration->directory = std::make_shared<const std::string>(
-        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : spec.substr(0, slash));
+    enumeration->path =
+        slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : spec.substr(0, slash);
 
     if (pattern.find_first_of("*?") == std::string::npos) {
+        const DirectoryChain::Location entry = DirectoryChain::locate(EntryPosix::joinPath(enumeration->path, pattern.c_str()));
         struct stat status;
-        if (lstat(EntryPosix::joinPath(*enumeration->directory, pattern.c_str()).c_str(), &status) != 0)
+        if (!entry.directory.valid() ||
+            fstatat(entry.directory.get(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return INVALID_HANDLE_VALUE;
-        FindDataPosix::RecordAccess::setStatus(*lpFindFileData, enumeration->directory, pattern.c_str(), status);
+        FindDataPosix::RecordAccess::setStatus(*lpFindFileData, pattern.c_str(), status);
         return enumeration.release();
     }
 

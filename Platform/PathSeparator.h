@@ -1,5 +1,16 @@
 #pragma once
 // The separator that the operating system itself places between the
 // components of a path: "/" on POSIX, where a backslash is part of a name,
-// and the backslash on Windows.
+// and the backslash on Windows, where "/" separates too.
+
+#include <string>
+
 extern const char pathSeparator[];
+
+// True for a character that separates path components here.
+bool isPathSeparator(char c);
+
+// `name` inside `directory`, joined with pathSeparator; with no second
+// separator when `directory` already ends with one, as a root does ("/",
+// "C:\").
+std::string inDirectory(const std::string& directory, const std::string& name);

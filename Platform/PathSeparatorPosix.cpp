@@ -2,3 +2,8 @@
 #include "Platform/PathSeparator.h"
 
 const char pathSeparator[] = "/";
+
+bool isPathSeparator(char c)
+{
+    return c == '/';
+}

@@ -1,10 +1,13 @@
 // POSIX: full path names and the current directory. Full paths are folded
-// lexically: nothing on disk is looked at and no link is followed.
+// lexically: nothing on disk is looked at and no link is followed. Neither
+// has a length limit.
+#include "Platform/DirectoryChainPosix.h"
 #include "Platform/FileApi.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +44,14 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
 {
     if (lpFileName == nullptr || *lpFileName == '\0')
         return 0;
+    if (DirectoryChain::isFolded(lpFileName)) {
+        // Already in full form, as every path of a walk is: no copy of its components.
+        const std::string full = lpFileName;
+        const DWORD result = deliver(full, nBufferLength, lpBuffer);
+        if (lpFilePart != nullptr && result < nBufferLength)
+            *lpFilePart = full.size() == 1 ? nullptr : lpBuffer + full.rfind('/') + 1;
+        return result;
+    }
     std::string joined;
     if (*lpFileName != '/') {
         joined = currentDirectory();
@@ -84,5 +95,10 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
 {
-    return lpPathName != nullptr && *lpPathName != '\0' && chdir(lpPathName) == 0;
+    if (lpPathName == nullptr || *lpPathName == '\0')
+        return 0;
+    if (std::strlen(lpPathName) < PATH_MAX)
+        return chdir(lpPathName) == 0;
+    const DirectoryChain::Descriptor directory(DirectoryChain::openDirectory(lpPathName));
+    return directory.valid() && fchdir(directory.get()) == 0;
 }

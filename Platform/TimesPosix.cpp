@@ -48,12 +48,15 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileT
     std::tm parts{};
     if (localtime_r(&instant, &parts) == nullptr)
         return 0;
-    const std::int64_t local = static_cast<std::int64_t>(ticks) +
-                               static_cast<std::int64_t>(parts.tm_gmtoff) * EntryPosix::ticksPerSecond;
-    if (local < 0)
+    // Checked before adding: near either end the local time does not exist.
+    const std::int64_t offset = static_cast<std::int64_t>(parts.tm_gmtoff) * EntryPosix::ticksPerSecond;
+    if ((offset > 0 && ticks > largestTime - static_cast<std::uint64_t>(offset)) ||
+        (offset < 0 && ticks < static_cast<std::uint64_t>(-offset)))
         return 0;
+    const std::uint64_t local = offset >= 0 ? ticks + static_cast<std::uint64_t>(offset)
+                                            : ticks - static_cast<std::uint64_t>(-offset);
     lpLocalFileTime->dwLowDateTime = static_cast<DWORD>(local);
-    lpLocalFileTime->dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(local) >> 32);
+    lpLocalFileTime->dwHighDateTime = static_cast<DWORD>(local >> 32);
     return 1;
 }
 

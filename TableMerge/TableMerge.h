@@ -45,9 +45,11 @@ public:
     std::string doMerge();
     // Blocks until doMerge() has released the count, and returns it. Called once.
     size_t wait();
+    // Writes the two running-count lines ("tm - numFilesProcessed = F",
+    // "tm - numTablesProcessed = T") to MainLog.
+    void showCounts(std::atomic<size_t>& numFiles, size_t numTables);
 
 private:
-    void showCounts(std::atomic<size_t>& numFiles, size_t numTables);
     bool allTaken() const;
 
     BlockingQueue<std::string>* tableIn;

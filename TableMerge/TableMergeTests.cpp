@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <sstream>
@@ -169,6 +170,13 @@ TEST_F(TableMergeTest, CountsShowZeroFilesUntilTheDoneEventAndNamesMayArriveLate
     EXPECT_LT(text.find(banner("Table8")), released);
     EXPECT_LT(text.find(doneLine), released);
     EXPECT_EQ(text.substr(released), "\n  releasing future");
+}
+
+TEST_F(TableMergeTest, ShowCountsWritesBothCountLines)
+{
+    std::atomic<size_t> files{5};
+    merge.showCounts(files, 7);
+    EXPECT_EQ(stopLog(), counts(5, 7));
 }
 
 TEST_F(TableMergeTest, NoFileFoundReleasesZeroAfterQuit)

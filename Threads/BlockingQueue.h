@@ -44,7 +44,7 @@ public:
     }
 
     // A snapshot; other threads may change the count at once.
-    std::size_t size()
+    std::size_t size() const
     {
         std::lock_guard<std::mutex> l(queueMutex);
         return items.size();
@@ -52,6 +52,6 @@ public:
 
 private:
     std::deque<T> items;
-    std::mutex queueMutex;
+    mutable std::mutex queueMutex;
     std::condition_variable notEmpty;
 };

@@ -25,6 +25,9 @@ TEST(BlockingQueue, KeepsFifoOrderDuplicatesAndSize)
     EXPECT_EQ(q.dequeue(), "a");
     EXPECT_EQ(q.dequeue(), "c");
     EXPECT_EQ(q.size(), 0u);
+    q.enqueue("d");
+    const BlockingQueue<std::string>& watched = q;
+    EXPECT_EQ(watched.size(), 1u) << "size() is readable through a const reference";
 }
 
 TEST(BlockingQueue, StoresACopyOfTheCallersValue)

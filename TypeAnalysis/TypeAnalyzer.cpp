@@ -93,7 +93,7 @@ void TypeAnalyzer::doDir(const std::string& dirPath)
 void TypeAnalyzer::doFile(const std::string& fileName)
 {
     TraceLog.write("\n  analyzing file \"" + fileName + "\"");
-    const std::string fileSpec = currentDir + pathSeparator + fileName;
+    const std::string fileSpec = inDirectory(currentDir, fileName);
     fileItem = [this, fileSpec] {
         analyzeFile(fileSpec);
         return true;
