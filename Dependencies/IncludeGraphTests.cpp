@@ -34,6 +34,19 @@ struct Tree {
     std::string path(const std::string& name) const { return folder / name; }
 };
 
+using TreeFiles = std::vector<std::pair<std::string, std::vector<IncludeDirective>>>;
+
+// The files of `tree` written into `folder`, and their graph with the folder as root.
+IncludeGraph graphOf(const TestFolder& folder, const TreeFiles& tree)
+{
+    IncludeGraph::FileIncludes files;
+    for (const auto& [name, directives] : tree) {
+        folder.write(name);
+        files.push_back({folder / name, directives});
+    }
+    return IncludeGraph(files, folder.path(), {});
+}
+
 } // namespace
 
 TEST(IncludeGraph, SearchOrderOfQuotedAndAngledIncludes)
@@ -81,19 +94,14 @@ TEST(IncludeGraph, ReachableFollowsIncludesTransitivelyThroughCycles)
 {
     // a -> b -> c -> b, c -> d; e stands apart and includes a.
     TestFolder folder;
-    const std::vector<std::pair<std::string, std::vector<IncludeDirective>>> tree = {
+    const TreeFiles tree = {
         {"a.h", {{"b.h", false}, {"b.h", false}}},
         {"b.h", {{"c.h", false}}},
         {"c.h", {{"b.h", false}, {"d.h", true}}},
         {"d.h", {}},
         {"e.h", {{"a.h", false}}},
     };
-    IncludeGraph::FileIncludes files;
-    for (const auto& [name, directives] : tree) {
-        folder.write(name);
-        files.push_back({folder / name, directives});
-    }
-    const IncludeGraph graph(files, folder.path(), {});
+    const IncludeGraph graph = graphOf(folder, tree);
     auto reached = [&](const char* from) {
         std::string names;
         const auto flags = graph.reachable(*graph.find(folder / from));
@@ -113,7 +121,7 @@ TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
 {
     // top includes x, then all; all includes a, b, c; a includes d; d includes b.
     TestFolder folder;
-    const std::vector<std::pair<std::string, std::vector<IncludeDirective>>> tree = {
+    const TreeFiles tree = {
         {"top.h", {{"x.h", false}, {"all.h", false}}},
         {"all.h", {{"a.h", false}, {"b.h", false}, {"c.h", false}}},
         {"a.h", {{"d.h", false}}},
@@ -123,12 +131,7 @@ TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
         {"x.h", {}},
         {"alone.h", {}},
     };
-    IncludeGraph::FileIncludes files;
-    for (const auto& [name, directives] : tree) {
-        folder.write(name);
-        files.push_back({folder / name, directives});
-    }
-    const IncludeGraph graph(files, folder.path(), {});
+    const IncludeGraph graph = graphOf(folder, tree);
     auto readBefore = [&](const char* of) {
         const auto order = graph.context(*graph.find(folder / of));
         std::vector<std::pair<std::uint32_t, std::string>> read;
