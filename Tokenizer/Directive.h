@@ -25,8 +25,10 @@ struct Directive {
 // `token` must be a Directive token of `source`.
 Directive readDirective(std::string_view source, const Token& token);
 
-// Whether a directive's body is the constant 0 (as in "#if 0"): a branch the
-// compiler never sees.
-bool conditionIsZero(std::string_view source, const Directive& directive);
+// What is known of a conditional branch without the macros: Never for
+// "#if 0" and for the branches of documentation generators ("#ifdef
+// ..DOXYGEN.."), Always for "#if 1" and "#ifndef ..DOXYGEN.."; else Unknown.
+enum class Branch : std::uint8_t { Unknown, Never, Always };
+Branch branchCondition(std::string_view source, const Directive& directive);
 
 } // namespace Tokenizer

@@ -54,24 +54,71 @@ Token Lexer::next()
             } else if (d.kind == DirectiveKind::Endif) {
                 if (skipDepth == 0) {
                     skipping = false;
+                    leaveConditional();
                     return token;
                 }
                 --skipDepth;
             } else if ((d.kind == DirectiveKind::Elif || d.kind == DirectiveKind::Else) && skipDepth == 0) {
-                skipping = d.kind == DirectiveKind::Elif && conditionIsZero(source, d);
+                if (!earlierBranchAlways()) {
+                    const Branch b = d.kind == DirectiveKind::Elif ? branchCondition(source, d) : Branch::Unknown;
+                    skipping = b == Branch::Never;
+                    if (b == Branch::Always)
+                        markBranchAlways();
+                }
                 if (skipping)
                     token.flags |= SkipsBranch;
                 return token;
             }
             continue;
         }
-        if ((d.kind == DirectiveKind::If || d.kind == DirectiveKind::Elif) && conditionIsZero(source, d)) {
-            skipping = true;
+        if (d.kind == DirectiveKind::If) {
+            enterConditional();
+            const Branch b = branchCondition(source, d);
+            if (b == Branch::Always)
+                markBranchAlways();
+            skipping = b == Branch::Never;
+        } else if (d.kind == DirectiveKind::Elif || d.kind == DirectiveKind::Else) {
+            // The branch before this one was walked: this one is skipped
+            // when that one is always compiled, or when its own condition
+            // never holds.
+            const Branch b = d.kind == DirectiveKind::Elif ? branchCondition(source, d) : Branch::Unknown;
+            skipping = earlierBranchAlways() || b == Branch::Never;
+            if (b == Branch::Always)
+                markBranchAlways();
+        } else if (d.kind == DirectiveKind::Endif) {
+            leaveConditional();
+        }
+        if (skipping) {
             skipDepth = 0;
             token.flags |= SkipsBranch;
         }
         return token;
     }
+}
+
+void Lexer::enterConditional()
+{
+    if (conditionalDepth < 64)
+        alwaysBranches &= ~(std::uint64_t(1) << conditionalDepth);
+    ++conditionalDepth;
+}
+
+void Lexer::leaveConditional()
+{
+    if (conditionalDepth > 0)
+        --conditionalDepth;
+}
+
+void Lexer::markBranchAlways()
+{
+    if (conditionalDepth > 0 && conditionalDepth <= 64)
+        alwaysBranches |= std::uint64_t(1) << (conditionalDepth - 1);
+}
+
+bool Lexer::earlierBranchAlways() const
+{
+    return conditionalDepth > 0 && conditionalDepth <= 64 &&
+           (alwaysBranches & (std::uint64_t(1) << (conditionalDepth - 1))) != 0;
 }
 
 bool Lexer::skipSplice()

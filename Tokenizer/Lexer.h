@@ -7,9 +7,11 @@
 // character literals take their prefixes (u8, u, U, L, R and raw delimiters)
 // and user-defined suffixes; numbers take digit separators. A preprocessor
 // directive is one Directive token; the lexer itself skips the branches that
-// can never be compiled: what follows "#if 0" or "#elif 0" up to the matching
-// #elif, #else or #endif (nested conditionals counted). Every other branch is
-// tokenized. Any byte sequence is accepted: an unterminated comment or
+// are never compiled: those of "#if 0" and "#elif 0", those of documentation
+// generators ("#ifdef ..DOXYGEN..", the #else of "#ifndef ..DOXYGEN.."), and
+// those after a branch that always is ("#if 1"), up to the matching #elif,
+// #else or #endif (nested conditionals counted). The directive that begins a
+// skipped branch is flagged SkipsBranch. Every other branch is tokenized. Any byte sequence is accepted: an unterminated comment or
 // literal ends at the end of its line (comments and raw strings: of the
 // text), and every call advances, so the lexer always reaches End. Texts
 // longer than 4 GiB - 1 bytes are tokenized up to that length.
@@ -53,8 +55,17 @@ private:
     bool atLineStart = true;
     bool directives = true;
     bool stopAtNewline = false; // while finding the end of a directive
+    void enterConditional();
+    void leaveConditional();
+    void markBranchAlways();
+    bool earlierBranchAlways() const;
+
     bool skipping = false;
     std::uint32_t skipDepth = 0;
+    // Conditionals the lexer is in, and for the innermost 64 whether a branch
+    // walked so far is always compiled (then the later ones never are).
+    std::uint32_t conditionalDepth = 0;
+    std::uint64_t alwaysBranches = 0;
 };
 
 } // namespace Tokenizer

@@ -181,6 +181,10 @@ void ScopeTracker::take(const Token& t)
     case Phase::UsingName:
         if (startSkipIfAttribute(t) || (t.kind == TokenKind::Identifier && looksLikeMacro(t.text(text))))
             break;
+        if (t.is(Punct::LParen) && state.previous.offset != state.statement.name.offset) {
+            startSkip(SkipKind::Parens, 1); // "using T _DEPRECATED_SUGGEST("U") = U;"
+            break;
+        }
         state.statement.phase = Phase::Decl;
         state.statement.onlyWords = false;
         if (t.is(Punct::Assign)) {
@@ -265,7 +269,7 @@ bool ScopeTracker::takeSkipped(const Token& t)
             ++s.parens;
         else if ((t.is(Punct::RParen) || t.is(Punct::RBracket)) && s.parens > 0)
             --s.parens;
-        else if (s.parens == 0 && t.is(Punct::Less))
+        else if (s.parens == 0 && t.is(Punct::Less) && !spacedOperator(t))
             ++s.depth;
         else if (s.parens == 0 && t.is(Punct::Greater))
             --s.depth;
@@ -278,6 +282,14 @@ bool ScopeTracker::takeSkipped(const Token& t)
     if (s.depth <= 0)
         s = Skip{};
     return true;
+}
+
+// "a < b" inside a template argument list is a comparison: an opening angle
+// is not written with blanks on both sides.
+bool ScopeTracker::spacedOperator(const Token& t) const
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    return t.offset > 0 && t.offset + 1 < text.size() && blank(text[t.offset - 1]) && blank(text[t.offset + 1]);
 }
 
 void ScopeTracker::startSkip(SkipKind kind, int depth)
@@ -460,6 +472,7 @@ void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.colonColon = false;
     state.head.afterArguments = false;
     state.head.sawFinal = false;
+    state.head.trailingMacro = false;
     state.head.inlineComponent = false;
     state.head.candidates = 0;
     state.head.written.clear();
@@ -484,6 +497,10 @@ bool ScopeTracker::headWord(const Token& t)
     if (h.haveName && w == "final" && !h.sawFinal) {
         h.sawFinal = true;
         h.afterArguments = true;
+        return true;
+    }
+    if (h.haveName && !h.afterArguments && !looksLikeMacro(h.written) && looksLikeMacro(w)) {
+        h.trailingMacro = true; // "enum type UNDERLYING(char) {", "class Name EXPORT {"
         return true;
     }
     if (h.haveName && (h.afterArguments || !looksLikeMacro(h.written)))
@@ -533,6 +550,11 @@ void ScopeTracker::classHead(const Token& t)
         }
         break;
     case Punct::LParen:
+        if (h.trailingMacro) {
+            h.trailingMacro = false;
+            startSkip(SkipKind::Parens, 1);
+            return;
+        }
         if (h.haveName && !h.afterArguments && looksLikeMacro(h.written)) {
             h.haveName = false;
             h.written.clear();
@@ -567,6 +589,13 @@ void ScopeTracker::enumHead(const Token& t)
     }
     switch (t.punct()) {
     case Punct::ColonColon: h.colonColon = true; return;
+    case Punct::LParen:
+        if (h.trailingMacro) {
+            h.trailingMacro = false;
+            startSkip(SkipKind::Parens, 1);
+            return;
+        }
+        break;
     case Punct::Colon: state.statement.phase = Phase::EnumBase; return;
     case Punct::LBrace: openEnum(); return;
     case Punct::Semicolon:

@@ -10,7 +10,8 @@
 // code is only brace-counted. Conditional branches are all walked, but each
 // #else/#elif starts again from the scopes as they were at the #if, and after
 // the #endif the walk goes on from where the first walked branch left them, so
-// branches that open braces differently keep the stack balanced. Given
+// branches that open braces differently keep the stack balanced (and braces
+// opened under "#ifdef X" meet those closed under a later "#ifdef X"). Given
 // NamespaceMacros, a word that is one of them opens and closes scopes as its
 // replacement would. Never throws on bad input; unbalanced braces are ignored.
 // Not thread-safe itself; separate trackers may run at once.
@@ -109,6 +110,7 @@ private:
         bool colonColon = false;
         bool afterArguments = false;
         bool sawFinal = false;
+        bool trailingMacro = false; // a macro word after the name
         bool inlineComponent = false;
         int candidates = 0;
         std::uint32_t nameLine = 0;
@@ -135,7 +137,7 @@ private:
     struct Conditional {
         std::vector<Frame> framesAtIf;
         State stateAtIf;
-        std::vector<Frame> framesAfterFirst;
+        std::vector<Frame> framesAfterFirst; // at the end of the first branch walked
         State stateAfterFirst;
         bool haveFirst = false;
         bool branchSkipped = false;
@@ -146,6 +148,7 @@ private:
     bool takeSkipped(const Tokenizer::Token& t);
     bool startSkipIfAttribute(const Tokenizer::Token& t);
     void startSkip(SkipKind kind, int depth);
+    bool spacedOperator(const Tokenizer::Token& t) const;
     void start(const Tokenizer::Token& t);
     void declaration(const Tokenizer::Token& t);
     bool statementKeyword(const Tokenizer::Token& t);
