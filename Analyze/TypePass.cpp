@@ -60,7 +60,7 @@ TypePassResult TypePass::wait()
 
 void TypePass::doFile(const std::string& fileName)
 {
-    std::string file = currentDir + pathSeparator + fileName;
+    std::string file = inDirectory(currentDir, fileName);
     // A file that several patterns match is analysed once.
     if (!posted.insert(file).second)
         return;
