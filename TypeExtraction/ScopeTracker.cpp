@@ -269,8 +269,10 @@ bool ScopeTracker::takeSkipped(const Token& t)
             ++s.parens;
         else if ((t.is(Punct::RParen) || t.is(Punct::RBracket)) && s.parens > 0)
             --s.parens;
-        else if (s.parens == 0 && t.is(Punct::Less) && !spacedOperator(t))
+        else if (s.parens == 0 && t.is(Punct::Less) && !(s.afterAssign && s.depth == 1 && spacedOperator(t)))
             ++s.depth;
+        else if (s.parens == 0 && s.depth == 1 && (t.is(Punct::Assign) || t.is(Punct::Comma)))
+            s.afterAssign = t.is(Punct::Assign);
         else if (s.parens == 0 && t.is(Punct::Greater))
             --s.depth;
         else if (s.parens == 0 && t.is(Punct::ShiftRight))
@@ -284,8 +286,8 @@ bool ScopeTracker::takeSkipped(const Token& t)
     return true;
 }
 
-// "a < b" inside a template argument list is a comparison: an opening angle
-// is not written with blanks on both sides.
+// "a < b" in the default argument of a template parameter is a comparison:
+// an opening angle is not written with blanks on both sides.
 bool ScopeTracker::spacedOperator(const Token& t) const
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -121,6 +121,7 @@ private:
         int depth = 0;
         int parens = 0;
         int braces = 0;
+        bool afterAssign = false; // in a default argument of the outermost list
     };
     struct State {
         Statement statement;

@@ -52,6 +52,7 @@ TEST(ExtractTypes, ClassesStructsUnionsAndEnums)
         {"class\nA\n{\n};", "class A@2"},
         {"template <typename T, int N = (3 > 2)> class V {};", "class V@1"},
         {"template <class U, size_t w, bool = w < static_cast<size_t>(8)> struct Shift {};", "struct Shift@1"},
+        {"template <class T> struct Impl <\n T, enable_if_t < !is_same<T, int>::value >> : B {};", "struct Impl@1"},
         {"template <class T> struct H;\ntemplate <> struct H<int> {};\ntemplate <class T> struct H<T*> : H<int> {};",
          "struct H@2, struct H@3"},
         {"template <class R, class... A> class F<R(A...)> final : public B {};", "class F@1"},
