@@ -148,8 +148,6 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
             }
         }
     for (const auto& [parent, child] : steps) {
-        if (order[parent] == 0)
-            order[parent] = ++next;
         for (std::size_t earlier : includes[parent]) {
             if (earlier == child)
                 break;

@@ -42,13 +42,14 @@ public:
     // `file` itself is flagged only when an include cycle leads back to it.
     std::vector<bool> reachable(std::size_t file) const;
 
-    // The files that a file including `file` may have read before it: each
-    // includer, directly or transitively, and what it includes ahead of the
-    // include that leads to `file`. Headers written to be included only from
-    // a collection header rely on these. The result holds one number per
-    // file: 0 for the files not read, else the order of reading as far as
-    // the includes tell it (nearer includers first, each one's includes in
-    // their order, depth first).
+    // The files that a file including `file` may have read before it: what
+    // each includer, direct or transitive, includes ahead of the include
+    // that leads to `file` (the includers themselves are not counted: what
+    // they define mostly follows their includes). Headers written to be
+    // included only from a collection header rely on these. The result holds
+    // one number per file: 0 for the files not read, else the order of
+    // reading as far as the includes tell it (nearer includers first, each
+    // one's includes in their order, depth first).
     std::vector<std::uint32_t> context(std::size_t file) const;
 
 private:

@@ -144,10 +144,10 @@ TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
             names += entry.second + " ";
         return names;
     };
-    EXPECT_EQ(readBefore("c.h"), "all.h a.h d.h b.h top.h x.h ");
-    // b.h is included by all.h and d.h: nearer includers first; a.h, which
-    // leads to b.h through d.h, counts as an includer, not as read before.
-    EXPECT_EQ(readBefore("b.h"), "all.h d.h top.h x.h a.h ");
+    EXPECT_EQ(readBefore("c.h"), "a.h d.h b.h x.h ");
+    // b.h is included by all.h and by d.h, which a.h includes: a.h leads to
+    // b.h, so all.h reads nothing before it.
+    EXPECT_EQ(readBefore("b.h"), "x.h ");
     EXPECT_EQ(readBefore("top.h"), "");
     EXPECT_EQ(readBefore("alone.h"), "");
 }

@@ -183,10 +183,11 @@ void UseScanner::onChain(const Token* next)
         if (single && isPunct(next, Punct::Assign))
             return; // the alias being defined
         {
-            // A using-declaration: a use, and the name is known here from now on.
+            // A using-declaration names no type for a compiler (it declares
+            // one), but from now on the name stands for what it names.
+            const std::size_t before = found.size();
             const std::string qualified = resolve(chain, chain.parts.size());
-            for (std::size_t count = 1; count < chain.parts.size(); ++count)
-                resolve(chain, count);
+            found.resize(before);
             if (!qualified.empty())
                 frames.back().aliases.emplace_back(chain.parts.back(), qualified);
         }
