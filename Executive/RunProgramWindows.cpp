@@ -2,8 +2,11 @@
 // pipe, read untranslated, so the caller gets the bytes a redirect would get
 // (a text-mode "\n" arrives as "\r\n"). The command line is the program's
 // quoted path, a blank and `arguments`, which the child's runtime splits by
-// the Windows rules: double quotes group, nothing is expanded.
+// the Windows rules: double quotes group, nothing is expanded. The command
+// line is UTF-8 here and reaches the child as UTF-16.
 #include "Executive/RunProgram.h"
+
+#include "Platform/Wtf8.h"
 
 #include <windows.h>
 
@@ -66,15 +69,16 @@ ProgramResult runProgram(const std::string& program, const std::string& argument
         return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::string commandLine = "\"" + onOwnDrive(program) + "\" " + arguments;
+    const std::u16string units = wtf8ToUtf16("\"" + onOwnDrive(program) + "\" " + arguments);
+    std::wstring commandLine(units.begin(), units.end());
     PROCESS_INFORMATION child{};
-    const BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &child);
     // Only the child holds the write end now, so the reads below end when it does.
     CloseHandle(writeEnd);

@@ -1,7 +1,8 @@
 #pragma once
 // Test support: a fresh temporary folder for one test, removed with all it
 // holds when the object goes (permissions that a test took away are given
-// back first, so the removal cannot be refused).
+// back first, so the removal cannot be refused). Paths in and out are UTF-8,
+// as the library's are, on Windows too.
 
 #include <filesystem>
 #include <fstream>
@@ -42,21 +43,27 @@ public:
     }
 
     // The folder's absolute path, links resolved.
-    std::string path() const { return root.string(); }
+    std::string path() const { return root.u8string(); }
     // The absolute path of `relative` inside the folder.
-    std::string operator/(const std::string& relative) const { return (root / relative).make_preferred().string(); }
+    std::string operator/(const std::string& relative) const
+    {
+        return (root / std::filesystem::u8path(relative)).make_preferred().u8string();
+    }
 
     // Writes `content` to `relative` in binary, making the directories it needs.
     void write(const std::string& relative, const std::string& content = "") const
     {
-        const auto file = root / relative;
+        const auto file = root / std::filesystem::u8path(relative);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
     }
-    void makeDirectory(const std::string& relative) const { std::filesystem::create_directories(root / relative); }
+    void makeDirectory(const std::string& relative) const
+    {
+        std::filesystem::create_directories(root / std::filesystem::u8path(relative));
+    }
     std::string read(const std::string& relative) const
     {
-        std::ifstream in(root / relative, std::ios::binary);
+        std::ifstream in(root / std::filesystem::u8path(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
