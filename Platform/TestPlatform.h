@@ -38,3 +38,19 @@ std::string linuxPathOf(const std::string& windowsPath);
 // Windows: sets the attribute bits of `path` (UTF-8) with the system's own
 // call; true when it succeeded. Always false elsewhere.
 bool setSystemAttributes(const std::string& path, std::uint32_t attributes);
+
+// Makes `link`, a symbolic link to the directory `target` (relative to the
+// link's folder, with "/" between components); true when `link` then is a
+// link. Windows: through the system's call where it can; under Wine, which
+// cannot, with ln(1) on the Linux side of the drive.
+bool makeDirectoryLink(const std::string& target, const std::string& link);
+
+// Windows: makes the file (or directory) `name`, any 16-bit units, in
+// `directory` with the system's own wide calls; true when it succeeded.
+// Always false elsewhere.
+bool makeEntryNamed(const std::string& directory, const std::u16string& name, bool asDirectory);
+
+// Removes the folder `path` and all it holds, links themselves and never what
+// they point to; permissions that a test took away are given back first, so
+// the removal cannot be refused.
+void removeTestTree(const std::string& path);
