@@ -109,7 +109,8 @@ TEST(Pass, OverATreeReportsEveryMatchingFileOnce)
     tree.makeDirectory("dir.h");
     // A link loop is never entered, and a link to a directory is a file:
     // dirlink.h is analysed, once, on both platforms.
-    const bool linked = makeDirectoryLink("../..", tree / "sub/deep/loop") && makeDirectoryLink("sub", tree / "dirlink.h");
+    const bool linked =
+        makeDirectoryLink("../..", tree / "sub/deep/loop") && makeDirectoryLink("sub", tree / "dirlink.h");
     if (!onWindows || runningUnderWine()) {
         ASSERT_TRUE(linked);
     }
@@ -117,7 +118,9 @@ TEST(Pass, OverATreeReportsEveryMatchingFileOnce)
         std::filesystem::create_symlink(tree / "a.h", tree / "alias.h");
     expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
     if (linked) {
-        EXPECT_EQ(occurrences(runProgram(ORRISGATE_EXE, quotedArgument(tree.path()) + " " + quotedArgument("*.h")).out, "dirlink.h\""), 1u);
+        const std::string arguments = quotedArgument(tree.path()) + " " + quotedArgument("*.h");
+        const std::string out = runProgram(ORRISGATE_EXE, arguments).out;
+        EXPECT_EQ(occurrences(out, "dirlink.h\""), 1u);
     }
 }
 

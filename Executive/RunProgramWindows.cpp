@@ -86,7 +86,8 @@ int finish(PROCESS_INFORMATION& child)
 {
     WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 0;
-    const int status = GetExitCodeProcess(child.hProcess, &code) && code < abnormalEndCodes ? static_cast<int>(code) : -1;
+    const int status =
+        GetExitCodeProcess(child.hProcess, &code) && code < abnormalEndCodes ? static_cast<int>(code) : -1;
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     return status;

@@ -94,7 +94,8 @@ bool makeEntryNamed(const std::string& directory, const std::u16string& name, bo
     const std::wstring path = wide(directory) + L"\\" + std::wstring(name.begin(), name.end());
     if (asDirectory)
         return CreateDirectoryW(path.c_str(), nullptr) != 0;
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
