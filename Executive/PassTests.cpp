@@ -6,6 +6,7 @@
 #include "Platform/TestFolder.h"
 #include "Platform/TestPlatform.h"
 #include "Logger/LogText.h"
+#include "Platform/PathSeparator.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,13 @@ std::string asWritten(const std::string& received)
     return text + received.substr(from);
 }
 
-// Checks one complete pass over `root`, whose absolute form is `absoluteRoot`.
+// Checks one complete pass over `root`, whose absolute form is `absoluteRoot`:
+// it analyses `expected`, by default what the platform's own tools find.
 void expectCompletePass(const std::string& root, const std::string& absoluteRoot,
-                        const std::vector<std::string>& patterns)
+                        const std::vector<std::string>& patterns, std::vector<std::string> expected = {})
 {
+    if (expected.empty())
+        expected = matchingFiles(absoluteRoot, patterns.empty() ? std::vector<std::string>{"*"} : patterns);
     std::string arguments = quotedArgument(root), echo = root + " ";
     for (const auto& p : patterns) {
         arguments += " " + quotedArgument(p);
@@ -55,7 +59,7 @@ void expectCompletePass(const std::string& root, const std::string& absoluteRoot
     std::vector<std::string> analysed = textsAfter(out, "\n  analyzing file \"", "\"");
     std::sort(analysed.begin(), analysed.end());
     // With no pattern the search uses "*.*", which matches every name.
-    EXPECT_EQ(analysed, matchingFiles(absoluteRoot, patterns.empty() ? std::vector<std::string>{"*"} : patterns));
+    EXPECT_EQ(analysed, expected);
     // Each line is whole: the path, then the thread's identity up to the next text.
     for (const auto& rest : textsAfter(out, "\n  analyzing file \"")) {
         const auto tail = rest.find("\" on thread ");
@@ -103,11 +107,63 @@ TEST(Pass, OverATreeReportsEveryMatchingFileOnce)
         tree.write(f);
     tree.makeDirectory("empty");
     tree.makeDirectory("dir.h");
-    if (!onWindows) { // Wine cannot make links
-        std::filesystem::create_symlink(tree.path(), tree / "sub/loop");   // a link loop: never entered
-        std::filesystem::create_symlink(tree / "a.h", tree / "alias.h"); // a link to a file is reported as a file
+    // A link loop is never entered, and a link to a directory is a file:
+    // dirlink.h is analysed, once, on both platforms.
+    const bool linked =
+        makeDirectoryLink("../..", tree / "sub/deep/loop") && makeDirectoryLink("sub", tree / "dirlink.h");
+    if (!onWindows || runningUnderWine()) {
+        ASSERT_TRUE(linked);
     }
+    if (!onWindows) // a link to a file is reported as a file
+        std::filesystem::create_symlink(tree / "a.h", tree / "alias.h");
     expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
+    if (linked) {
+        const std::string arguments = quotedArgument(tree.path()) + " " + quotedArgument("*.h");
+        const std::string out = runProgram(ORRISGATE_EXE, arguments).out;
+        EXPECT_EQ(occurrences(out, "dirlink.h\""), 1u);
+    }
+}
+
+// Names in Greek, Japanese and with an emoji, spelled in UTF-8 in the echo
+// and in every analysis line; "Omega" and "Odir" are what a narrow code page
+// makes of the Greek ones, and must stay apart.
+TEST(Pass, NamesInAnyScriptAreAnalysedAsSpelled)
+{
+    TestFolder tree;
+    for (const char* f : {"\xCE\xA9mega.h", "Omega.h", "\xE6\x97\xA5\xE6\x9C\xAC.h", "\xF0\x9F\x98\x80.cpp",
+                          "\xCE\xA9" "dir/x.h", "Odir/y.h", "\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x8E\x89/z.cpp"})
+        tree.write(f);
+    expectCompletePass(tree.path(), tree.path(), {"*.h", "*.cpp"});
+    const std::string root = tree / "\xE6\x97\xA5\xE6\x9C\xAC"; // given on the command line
+    expectCompletePass(root, root, {"*.cpp"});
+}
+
+// On Windows a folder name may hold a lone surrogate: given as the root, it
+// reaches the program through the wide command line and is walked as itself.
+TEST(Pass, RootWhoseNameIsNoValidUtf16)
+{
+    TestFolder tree;
+    if (!makeEntryNamed(tree.path(), u"r\xD800", true))
+        GTEST_SKIP() << "only Windows names can hold a lone surrogate";
+    const std::string root = tree.path() + "\\r\xED\xA0\x80";
+    tree.write("other.h"); // beside the root: not analysed
+    ASSERT_TRUE(makeEntryNamed(root, u"in.h", false));
+    expectCompletePass(root, root, {"*.h"}, {root + "\\in.h"});
+}
+
+// 20 levels of 100-character names: every level's file is analysed.
+TEST(Pass, TreeFarDeeperThanTheClassicPathLimit)
+{
+    TestFolder tree;
+    std::string relative;
+    std::vector<std::string> expected;
+    for (int level = 0; level < 20; ++level) {
+        relative += (level ? "/" : "") + std::string(1, char('a' + level)) + std::string(99, 'x');
+        tree.write(relative + "/f" + std::to_string(level) + ".h");
+        expected.push_back((tree / relative) + pathSeparator + "f" + std::to_string(level) + ".h");
+    }
+    std::sort(expected.begin(), expected.end());
+    expectCompletePass(tree.path(), tree.path(), {"*.h"}, expected);
 }
 
 TEST(Pass, ArgumentForms)

@@ -14,6 +14,13 @@ struct ProgramResult {
 // child's runtime splits it, double quotes grouping words, nothing expanded.
 ProgramResult runProgram(const std::string& program, const std::string& arguments);
 
+// The same with standard output going to the file `outputPath` (UTF-8; the
+// null device too); the exit status, or -1.
+int runProgramInto(const std::string& program, const std::string& arguments, const std::string& outputPath);
+
+// The null device: where output goes to be discarded.
+extern const char nullDevice[];
+
 // `argument` quoted for that command line, so the program receives it as one
 // argument, unchanged and unexpanded.
 std::string quotedArgument(const std::string& argument);

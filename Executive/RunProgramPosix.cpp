@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 const char programLineEnd[] = "\n";
+const char nullDevice[] = "/dev/null";
 
 std::string quotedArgument(const std::string& argument)
 {
@@ -28,4 +30,10 @@ ProgramResult runProgram(const std::string& program, const std::string& argument
     const int raw = pclose(pipe);
     result.status = (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
     return result;
+}
+
+int runProgramInto(const std::string& program, const std::string& arguments, const std::string& outputPath)
+{
+    const int raw = std::system(("'" + program + "' " + arguments + " > " + quotedArgument(outputPath)).c_str());
+    return (raw != -1 && WIFEXITED(raw)) ? WEXITSTATUS(raw) : -1;
 }

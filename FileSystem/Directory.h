@@ -5,10 +5,12 @@
 //
 // Listings hold bare names in the platform's enumeration order, unsorted.
 // "." and ".." are listed as subdirectories when the platform reports them
-// (callers that walk a tree skip them by name). A symbolic link is listed as
-// a file on POSIX, whatever it points to. Patterns match bare names: a
-// pattern holding a separator ("/", and on Windows "\" too) matches nothing.
-// Patterns have no length limit. Every call blocks on the file
+// (callers that walk a tree skip them by name). A link is listed as a file,
+// whatever it points to: a symbolic link on POSIX, and on Windows every
+// reparse point (junction, directory link, mount point), so a walk never
+// enters one. Patterns match bare names: a pattern holding a separator ("/",
+// and on Windows "\" too) matches nothing. Patterns have no length limit.
+// Every call blocks on the file
 // system; listings share no state and may run on several threads at once.
 // The current directory is process-wide. Nothing here throws.
 
@@ -59,7 +61,8 @@ public:
     static Listing getFiles(const std::string& path, const std::string& pattern);
     static Listing getDirectories(const std::string& path, const std::string& pattern);
 
-    // True when `path` names an existing directory (not a link to one on POSIX).
+    // True when `path` names an existing directory; false for a link to one
+    // (on Windows, for any reparse point).
     static bool exists(const std::string& path);
 
     // Note the inverted sense: true when creating (removing) FAILED, false

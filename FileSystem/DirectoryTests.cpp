@@ -134,20 +134,23 @@ TEST_F(Listings, SearchKindsCanBeMixedAndRestarted)
     search.close();
 }
 
-#ifndef _WIN32
-
 // A link is listed as a file, whatever it points to, so a tree walk never
-// enters it; a loop of links cannot trap the walk.
-TEST_F(Listings, LinksAreFilesOnPosix)
+// enters it; a loop of links cannot trap the walk. On Windows a directory
+// link is a reparse point that carries the directory bit too.
+TEST_F(Listings, LinksAreFiles)
 {
-    std::filesystem::create_directory_symlink(folder / "sub", folder / "link");
-    std::filesystem::create_directory_symlink(folder.path(), folder / "sub/loop");
+    if (!makeDirectoryLink("sub", folder / "link") || !makeDirectoryLink("..", folder / "sub/loop"))
+        GTEST_SKIP() << "no directory links here";
     EXPECT_EQ(sorted(Directory::getFiles(folder.path(), "*")), (Listing{"a.cpp", "b.h", "link", "noext"}));
     EXPECT_EQ(sorted(Directory::getDirectories(folder.path(), "*")), (Listing{".", "..", "dir.cpp", "sub"}));
     EXPECT_EQ(sorted(Directory::getDirectories(folder / "sub", "*")), (Listing{".", ".."}));
     EXPECT_EQ(Directory::getFiles(folder / "sub", "*"), Listing{"loop"});
     EXPECT_FALSE(Directory::exists(folder / "link"));
+    EXPECT_FALSE(Directory::exists(folder / "sub/loop"));
+    EXPECT_TRUE(Directory::exists(folder / "sub"));
 }
+
+#ifndef _WIN32
 
 TEST_F(Listings, UnreadableDirectoryListsNothing)
 {

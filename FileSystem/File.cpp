@@ -1,6 +1,7 @@
 #include "FileSystem/File.h"
 
 #include "Platform/FileApi.h"
+#include "Platform/StreamPath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,12 +60,12 @@ bool File::open(Direction newDirection, Mode newMode)
     mode = newMode;
     if (direction == input) {
         in.reset();
-        in = std::make_unique<std::ifstream>(name, std::ios::in | translation(mode));
+        in = std::make_unique<std::ifstream>(streamPath(name), std::ios::in | translation(mode));
         if (in->fail())
             good = false;
     } else {
         out.reset();
-        out = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc | translation(mode));
+        out = std::make_unique<std::ofstream>(streamPath(name), std::ios::out | std::ios::trunc | translation(mode));
         if (out->fail())
             good = false;
     }

@@ -141,7 +141,7 @@ TEST(FileInfo, HiddenSystemFileAnswersBothTests)
 {
     TestFolder folder;
     folder.write("boot.ini");
-    ASSERT_NE(SetFileAttributesA((folder / "boot.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0);
+    ASSERT_TRUE(setSystemAttributes(folder / "boot.ini", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     const FileInfo info(folder / "boot.ini");
     ASSERT_TRUE(info.good());
     EXPECT_TRUE(info.isHidden());

@@ -27,6 +27,14 @@ std::string mapLetters(const std::string& src, char from, char to)
     return result;
 }
 
+// A drive designator alone, "C:", names that drive's current directory, so
+// "C:name" is in it (and "C:/name" would be at the drive's root).
+bool isDrive(const std::string& path)
+{
+    const char letter = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
+    return path.size() == 2 && path[1] == ':' && letter >= 'a' && letter <= 'z';
+}
+
 } // namespace
 
 std::string Path::getFullFileSpec(const std::string& fileSpec)
@@ -41,7 +49,7 @@ std::string Path::fileSpec(const std::string& path, const std::string& name)
 {
     if (path.empty())
         return name;
-    if (path.back() == '/' || path.back() == '\\')
+    if (path.back() == '/' || path.back() == '\\' || isDrive(path))
         return path + name;
     if (path.find('/') != std::string::npos)
         return path + "/" + name;

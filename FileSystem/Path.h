@@ -17,7 +17,8 @@ public:
     // not it names anything; however long. Empty when the platform fails.
     static std::string getFullFileSpec(const std::string& fileSpec);
 
-    // `path` and `name` joined: directly after a trailing separator, else
+    // `path` and `name` joined: directly after a trailing separator or a
+    // drive alone ("C:" and "a" give "C:a", drive-relative), else
     // with "/" when `path` holds a slash (or no separator at all), else with
     // a backslash. An empty `path` gives `name` unchanged.
     static std::string fileSpec(const std::string& path, const std::string& name);

@@ -26,6 +26,11 @@ TEST(Path, FileSpecJoinsWithTheSeparatorThePathUses)
         {"a\\b/c", "x", "a\\b/c/x"},
         {"a/b\\c", "x", "a/b\\c/x"},
         {"", "name", "name"},
+        {"C:", "a.h", "C:a.h"},   // drive-relative, not the drive's root
+        {"z:", "a.h", "z:a.h"},
+        {"C:\\", "a.h", "C:\\a.h"},
+        {"1:", "a", "1:/a"},       // no drive letter
+        {"CC:", "a", "CC:/a"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.path) + " + " + row.name);

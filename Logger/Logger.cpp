@@ -66,18 +66,28 @@ void Logger::threadLoop()
             running.store(false);
             return;
         }
-        if (out != nullptr)
-            *out << msg;
+        // One write and a flush for each text: a console, or a C runtime
+        // that writes a character at a time to an unbuffered stream, then
+        // gets the whole text at once, and nothing waits in a buffer.
+        if (out != nullptr && !msg.empty()) {
+            out->write(msg.data(), static_cast<std::streamsize>(msg.size()));
+            out->flush();
+        }
     }
+}
+
+void writeToStandardOutput(const std::string& text)
+{
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
 }
 
 void title(const std::string& text, char underline)
 {
-    std::cout << "\n  " << text;
-    std::cout << "\n " << std::string(text.size() + 2, underline);
+    writeToStandardOutput(titleLayout(text, underline));
 }
 
 ExitSpacing::~ExitSpacing()
 {
-    std::cout << "\n\n";
+    writeToStandardOutput("\n\n");
 }

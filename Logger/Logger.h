@@ -2,12 +2,13 @@
 // Logger: an asynchronous text logger.
 //
 // Any thread may write() texts; while the Logger runs, a detached thread of its
-// own takes them one at a time, in queue order, and inserts each whole into the
-// attached stream, adding nothing between texts and never flushing. Writers
-// never wait for the stream. A Logger that is not running drops every text.
-// stop() queues the stop text "quit" (exact match only) and returns once the
-// logger thread has written everything queued before it and let go of the
-// Logger. attach() and start()/stop() are for one controlling thread.
+// own takes them one at a time, in queue order, and writes each whole into the
+// attached stream with one write call, then flushes it, adding nothing between
+// texts (an empty text writes nothing). Writers never wait for the stream. A
+// Logger that is not running drops every text. stop() queues the stop text
+// "quit" (exact match only) and returns once the logger thread has written
+// everything queued before it and let go of the Logger. attach() and
+// start()/stop() are for one controlling thread.
 //
 //     MainLog.attach(&std::cout);
 //     MainLog.start();
@@ -54,12 +55,15 @@ private:
 extern Logger MainLog;
 extern Logger TraceLog;
 
-// The title layout straight to standard output, not through a Logger:
-// "\n  " text "\n " and the underline repeated text.size() + 2 times.
+// `text` straight to standard output with one write call, then flushed.
+void writeToStandardOutput(const std::string& text);
+
+// The title layout straight to standard output, not through a Logger, as one
+// text: "\n  " text "\n " and the underline repeated text.size() + 2 times.
 void title(const std::string& text, char underline);
 
-// The process-wide ExitSpacer's destruction writes "\n\n" to standard output,
-// the last output of every run.
+// The process-wide ExitSpacer's destruction writes "\n\n" to standard output
+// (one text, flushed), the last output of every run.
 class ExitSpacing {
 public:
     ExitSpacing() = default;

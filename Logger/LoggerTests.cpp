@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +108,61 @@ TEST(Logger, TextsFromManyThreadsArriveWholeAndInEachThreadsOrder)
         ++count;
     }
     EXPECT_EQ(count, writers * perWriter);
+}
+
+namespace {
+
+// A stream buffer that records each call that reaches it: "write:" and the
+// text for a bulk write, "put:" for single characters, "flush".
+class CallRecorder : public std::streambuf {
+public:
+    std::vector<std::string> calls;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        calls.push_back("write:" + std::string(text, static_cast<std::size_t>(count)));
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        calls.push_back("put:" + std::string(1, traits_type::to_char_type(c)));
+        return c;
+    }
+    int sync() override
+    {
+        calls.emplace_back("flush");
+        return 0;
+    }
+};
+
+} // namespace
+
+// A console, or a runtime writing an unbuffered stream, costs a system call
+// for each call it gets: each text arrives whole, once, and leaves at once.
+TEST(Logger, WritesEachTextWithOneCallAndFlushesItThen)
+{
+    CallRecorder recorder;
+    std::ostream out(&recorder);
+    Logger log;
+    log.attach(&out);
+    log.start();
+    for (const char* text : {"\n  one", "", "\n  two\n  three"})
+        log.write(text);
+    log.stop("\n  last");
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"write:\n  one", "flush", "write:\n  two\n  three", "flush",
+                                                        "write:\n  last", "flush"}));
+}
+
+TEST(ConsoleTitle, LeavesAsOneFlushedText)
+{
+    CallRecorder recorder;
+    std::streambuf* const previous = std::cout.rdbuf(&recorder);
+    title("Pass", '-');
+    writeToStandardOutput("\n  commandline: a b ");
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"write:\n  Pass\n ------", "flush",
+                                                        "write:\n  commandline: a b ", "flush"}));
 }
 
 TEST(Logger, TitleGoesThroughWriteWithTheTitleLayout)

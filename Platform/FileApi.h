@@ -4,22 +4,13 @@
 // delete, directories, the current directory and file-time conversion, under
 // their Windows names and signatures.
 //
-// On Windows this is the system's own API. Elsewhere the declarations below
-// are this project's, implemented over POSIX in Platform/*Posix.cpp; the
-// README's table says how each Windows behaviour is mapped there. Only the
-// calls, types and members that the library uses are provided.
-
-#if defined(_WIN32)
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#else
+// The declarations below are this project's, on both platforms: implemented
+// over POSIX in Platform/*Posix.cpp, and over the wide Windows API in
+// Platform/*Windows.cpp, where every string is UTF-8 (names that are not
+// valid UTF-16 as WTF-8) and no path length limit applies. The README's table
+// says how each Windows behaviour is mapped on POSIX. Only the calls, types
+// and members that the library uses are provided; <windows.h> is never seen
+// with this header.
 
 #include <cstdint>
 
@@ -73,7 +64,11 @@ constexpr DWORD FILE_ATTRIBUTE_COMPRESSED = 0x800;
 constexpr DWORD FILE_ATTRIBUTE_OFFLINE = 0x1000;
 constexpr DWORD FILE_ATTRIBUTE_ENCRYPTED = 0x4000;
 
+#if defined(_WIN32)
+#include "Platform/FindDataWindows.h"
+#else
 #include "Platform/FindDataPosix.h"
+#endif
 
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 
@@ -100,5 +95,3 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName);
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime);
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime);
 LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2);
-
-#endif

@@ -1,7 +1,11 @@
 #pragma once
 // Test support: a fresh temporary folder for one test, removed with all it
 // holds when the object goes (permissions that a test took away are given
-// back first, so the removal cannot be refused).
+// back first, so the removal cannot be refused). Paths in and out are UTF-8,
+// as the library's are, on Windows too, where the folder's own writes and its
+// removal take the long-path form, so that no depth is out of reach.
+
+#include "Platform/TestPlatform.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,41 +29,43 @@ public:
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
-    ~TestFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ignored);
-        // Directories must be open to the removal, and on Windows a read-only
-        // file cannot be deleted.
-        for (std::filesystem::recursive_directory_iterator it(root, ignored), end; it != end; it.increment(ignored))
-            if (!it->is_symlink(ignored))
-                std::filesystem::permissions(it->path(),
-                                             it->is_directory(ignored) ? std::filesystem::perms::owner_all
-                                                                       : std::filesystem::perms::owner_write,
-                                             std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(root, ignored);
-    }
+    ~TestFolder() { removeTestTree(root.u8string()); }
 
     // The folder's absolute path, links resolved.
-    std::string path() const { return root.string(); }
+    std::string path() const { return root.u8string(); }
     // The absolute path of `relative` inside the folder.
-    std::string operator/(const std::string& relative) const { return (root / relative).make_preferred().string(); }
+    std::string operator/(const std::string& relative) const
+    {
+        return (root / std::filesystem::u8path(relative)).make_preferred().u8string();
+    }
 
     // Writes `content` to `relative` in binary, making the directories it needs.
     void write(const std::string& relative, const std::string& content = "") const
     {
-        const auto file = root / relative;
+        const auto file = reach(root / std::filesystem::u8path(relative));
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
     }
-    void makeDirectory(const std::string& relative) const { std::filesystem::create_directories(root / relative); }
+    void makeDirectory(const std::string& relative) const
+    {
+        std::filesystem::create_directories(reach(root / std::filesystem::u8path(relative)));
+    }
     std::string read(const std::string& relative) const
     {
-        std::ifstream in(root / relative, std::ios::binary);
+        std::ifstream in(reach(root / std::filesystem::u8path(relative)), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
 private:
+    // `path` (absolute) as the system reaches it at any depth.
+    static std::filesystem::path reach(std::filesystem::path path)
+    {
+#ifdef _WIN32
+        return std::filesystem::path(L"\\\\?\\" + path.make_preferred().lexically_normal().native());
+#else
+        return path;
+#endif
+    }
+
     std::filesystem::path root;
 };

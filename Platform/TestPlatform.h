@@ -2,13 +2,10 @@
 // Test support: where the platforms rightly differ, tests pick their
 // expectation with these.
 
+#include <cstdint>
 #include <string>
 
-#ifdef _WIN32
-#include "Platform/FileApi.h"
-
-#include <vector>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -28,42 +25,32 @@ inline bool runningAsRoot()
 #endif
 }
 
+// Defined in Platform/TestPlatform*.cpp (the PlatformTestSupport library).
+
 // The Windows build runs here under Wine, which adds rules of its own: the
 // Linux root is drive Z:, and a path that begins with "/" is a Linux path.
-inline bool runningUnderWine()
-{
-#ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-#else
-    return false;
-#endif
-}
+bool runningUnderWine();
 
-// Under Wine, the Linux path of a Windows path; empty elsewhere, and when Wine
-// cannot map it.
-inline std::string linuxPathOf(const std::string& windowsPath)
-{
-#ifdef _WIN32
-    using UnixFileName = char*(CDECL*)(LPCWSTR);
-    const HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-    const auto unixFileName =
-        kernel32 == nullptr ? nullptr
-                            : reinterpret_cast<UnixFileName>(reinterpret_cast<void (*)()>(
-                                  GetProcAddress(kernel32, "wine_get_unix_file_name")));
-    const int length = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
-    if (unixFileName == nullptr || length == 0)
-        return {};
-    std::vector<wchar_t> wide(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), length);
-    char* linuxPath = unixFileName(wide.data());
-    if (linuxPath == nullptr)
-        return {};
-    const std::string result = linuxPath;
-    HeapFree(GetProcessHeap(), 0, linuxPath);
-    return result;
-#else
-    (void)windowsPath;
-    return {};
-#endif
-}
+// Under Wine, the Linux path of a Windows path (UTF-8); empty elsewhere, and
+// when Wine cannot map it.
+std::string linuxPathOf(const std::string& windowsPath);
+
+// Windows: sets the attribute bits of `path` (UTF-8) with the system's own
+// call; true when it succeeded. Always false elsewhere.
+bool setSystemAttributes(const std::string& path, std::uint32_t attributes);
+
+// Makes `link`, a symbolic link to the directory `target` (relative to the
+// link's folder, with "/" between components); true when `link` then is a
+// link. Windows: through the system's call where it can; under Wine, which
+// cannot, with ln(1) on the Linux side of the drive.
+bool makeDirectoryLink(const std::string& target, const std::string& link);
+
+// Windows: makes the file (or directory) `name`, any 16-bit units, in
+// `directory` with the system's own wide calls; true when it succeeded.
+// Always false elsewhere.
+bool makeEntryNamed(const std::string& directory, const std::u16string& name, bool asDirectory);
+
+// Removes the folder `path` and all it holds, links themselves and never what
+// they point to; permissions that a test took away are given back first, so
+// the removal cannot be refused.
+void removeTestTree(const std::string& path);
