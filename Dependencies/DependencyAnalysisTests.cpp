@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 #include <string>
 
 using Dependencies::DependencyAnalysis;
@@ -42,13 +43,22 @@ public:
         }
     }
 
-    // "b.h: T x::U" for each file that `name` depends on, in order.
-    std::vector<std::string> dependencies(const std::string& name, const std::vector<std::string>& includeDirs = {})
+    DependencyAnalysis analysis(const std::vector<std::string>& includeDirs = {}) const
     {
         std::vector<std::string> dirs;
         for (const auto& dir : includeDirs)
             dirs.push_back(folder / dir);
-        const DependencyAnalysis analysis(table, includes, nullptr, folder.path(), dirs);
+        return DependencyAnalysis(table, includes, nullptr, folder.path(), dirs);
+    }
+
+    // "b.h: T x::U" for each file that `name` depends on, in order.
+    std::vector<std::string> dependencies(const std::string& name, const std::vector<std::string>& includeDirs = {})
+    {
+        return dependencies(analysis(includeDirs), name);
+    }
+
+    std::vector<std::string> dependencies(const DependencyAnalysis& analysis, const std::string& name) const
+    {
         std::string text;
         for (const auto& source : sources)
             if (name == source.name)
@@ -272,4 +282,43 @@ TEST(DependencyAnalysis, QuotedIncludesSearchBesideThenRootThenIncludeFolders)
               {"src/t.h: T", "t.h: T", "inc/u.h: U", "u.h: U"});
     EXPECT_EQ(tree.dependencies("src/m.h", {"inc"}), (std::vector<std::string>{"inc/u.h: U", "src/t.h: T"}));
     EXPECT_EQ(tree.dependencies("src/m.h"), (std::vector<std::string>{"src/t.h: T", "u.h: U"}));
+}
+
+TEST(DependencyAnalysis, FilesAnalysedAtOnceOnManyThreadsGiveWhatOneThreadGives)
+{
+    std::vector<SourceFile> files = {{"base.h", "namespace ns { struct Base {}; }\n"}};
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    for (int index = 0; index < 16; ++index)
+        names.push_back("f" + std::to_string(index) + ".h");
+    for (int index = 0; index < 16; ++index)
+        texts.push_back("#include \"base.h\"\n" + (index > 0 ? "#include \"" + names[index - 1] + "\"\n" : "") +
+                        "namespace ns { struct S" + std::to_string(index) + " : Base { " +
+                        (index > 0 ? "S" + std::to_string(index - 1) + " previous;" : "") + " }; }\n");
+    for (int index = 0; index < 16; ++index)
+        files.push_back({names[index].c_str(), texts[index].c_str()});
+    std::vector<std::string> definitions = {"base.h: ns::Base"};
+    for (int index = 0; index < 16; ++index)
+        definitions.push_back(names[index] + ": ns::S" + std::to_string(index));
+    Tree tree(files, definitions);
+    const DependencyAnalysis analysis = tree.analysis();
+
+    std::vector<std::vector<std::string>> alone;
+    for (const auto& name : names)
+        alone.push_back(tree.dependencies(analysis, name));
+    EXPECT_EQ(alone[3], (std::vector<std::string>{"base.h: ns::Base", "f2.h: ns::S2"}));
+
+    std::vector<std::vector<std::vector<std::string>>> together(8, std::vector<std::vector<std::string>>(16));
+    std::vector<std::thread> threads;
+    for (std::size_t thread = 0; thread < together.size(); ++thread)
+        threads.emplace_back([&, thread] {
+            for (int round = 0; round < 20; ++round)
+                for (std::size_t file = 0; file < names.size(); ++file)
+                    together[thread][(file + thread) % names.size()] =
+                        tree.dependencies(analysis, names[(file + thread) % names.size()]);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& results : together)
+        EXPECT_EQ(results, alone);
 }

@@ -14,15 +14,17 @@
 // How a use is resolved: the name as written (leading "::" meaning the
 // global scope only) is looked up in the scopes it is written in, innermost
 // first: the enclosing classes and namespaces, the base classes named in a
-// class head, the class of an out-of-line member function, the namespaces of
-// using-directives, namespace aliases and using-declarations. In the first
-// scope where the table has the qualified name, a definition in this file
-// wins (no dependency); else the definitions in files this file includes,
-// directly or transitively, each give a dependency. A scope whose
-// definitions all lie in files this file cannot see is passed over, as a
-// compiler would not see them either; when no scope has a visible
-// definition, the first scope's definitions are taken only if one file alone
-// defines that name (see Fallback).
+// class head, the class of an out-of-line member function (before the scope
+// it is written in), the namespaces of using-directives; namespace aliases
+// and using-declarations stand for what they name. The first scope where
+// this file or a file it includes (directly or transitively) defines the
+// qualified name decides: this file's own definition gives no dependency
+// (unless it is a specialisation of the template used); of several
+// included ones, those whose files include none of the others (the
+// template, not its specialisations) each give one. Only when no scope
+// decides so, and the file does not declare the name itself, the files its
+// includers read before it are tried the same way, the first one read
+// winning. A definition the file cannot see either way gives nothing.
 //
 // One scanner per file and thread; feed() every token in order, then
 // finish(). The index, the visibility flags and the macros must outlive the
