@@ -155,9 +155,14 @@ Keyword keywordOf(std::string_view spelling)
         return Keyword::None;
     const std::size_t begin = index.first[length][c];
     const std::size_t end = begin + index.count[length][c];
-    for (std::size_t i = begin; i < end; ++i)
-        if (entries[index.sorted[i]].spelling == spelling)
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string_view candidate = entries[index.sorted[i]].spelling;
+        std::size_t k = 1;
+        while (k < length && candidate[k] == spelling[k])
+            ++k;
+        if (k == length)
             return entries[index.sorted[i]].keyword;
+    }
     return Keyword::None;
 }
 

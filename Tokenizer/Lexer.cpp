@@ -46,6 +46,8 @@ Token Lexer::next()
                 continue;
             return token;
         }
+        if (!mayBeConditional(token))
+            return token;
         const std::string_view source(text, end);
         const Directive d = readDirective(source, token);
         if (skipping) {
@@ -94,6 +96,18 @@ Token Lexer::next()
         }
         return token;
     }
+}
+
+// Whether a directive may be #if, #ifdef, #ifndef, #elif, #else or #endif,
+// from its first letter: most directives (#define above all) are not, and
+// need not be read further here.
+bool Lexer::mayBeConditional(const Token& token) const
+{
+    std::uint32_t i = token.offset + 1;
+    const std::uint32_t stop = token.offset + token.length;
+    while (i < stop && (is(text[i], Blank) || text[i] == '\\' || text[i] == '\n' || text[i] == '/'))
+        ++i;
+    return i >= stop || text[i] == 'i' || text[i] == 'e';
 }
 
 void Lexer::enterConditional()

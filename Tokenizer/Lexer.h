@@ -55,6 +55,7 @@ private:
     bool atLineStart = true;
     bool directives = true;
     bool stopAtNewline = false; // while finding the end of a directive
+    bool mayBeConditional(const Token& token) const;
     void enterConditional();
     void leaveConditional();
     void markBranchAlways();
