@@ -161,29 +161,41 @@ std::uint32_t Lexer::continueIdentifier(std::uint32_t from) const
 
 void Lexer::skipSpace()
 {
-    while (pos < end) {
-        const char c = text[pos];
-        if (is(c, Blank)) {
-            const char* p = text + pos + 1;
-            const char* const stop = text + end;
-            while (p < stop && is(*p, Blank))
-                ++p;
-            pos = std::uint32_t(p - text);
-        } else if (c == '\n') {
+    // A local position: the member would be stored and reloaded at each byte.
+    std::uint32_t p = pos;
+    for (;;) {
+        while (p < end && is(text[p], Blank))
+            ++p;
+        if (p >= end)
+            break;
+        const char c = text[p];
+        if (c == '\n') {
             if (stopAtNewline)
-                return;
-            ++pos;
+                break;
+            ++p;
             ++line;
             atLineStart = true;
-        } else if (c == '/' && pos + 1 < end && text[pos + 1] == '/') {
-            lineComment();
-        } else if (c == '/' && pos + 1 < end && text[pos + 1] == '*') {
-            blockComment();
-        } else if (c == '\\' && skipSplice()) {
-        } else {
-            return;
+            continue;
         }
+        if (c == '/' && p + 1 < end && (text[p + 1] == '/' || text[p + 1] == '*')) {
+            pos = p;
+            if (text[p + 1] == '/')
+                lineComment();
+            else
+                blockComment();
+            p = pos;
+            continue;
+        }
+        if (c == '\\') {
+            pos = p;
+            if (skipSplice()) {
+                p = pos;
+                continue;
+            }
+        }
+        break;
     }
+    pos = p;
 }
 
 void Lexer::lineComment()

@@ -184,6 +184,18 @@ TEST(ExtractTypes, LargeAndBinaryInputs)
         big += "namespace n { struct S" + std::to_string(i) + " { int x; }; }\n";
     EXPECT_EQ(extractTypes(big).definitions.size(), 20000u);
 
+    // 100 MB of code in one function body, then one more definition.
+    std::string hundred = "int f() {\n";
+    const std::string statement = "a = b + 1; // c\n";
+    const std::size_t count = (100u << 20) / statement.size();
+    hundred.reserve(count * statement.size() + 64);
+    for (std::size_t i = 0; i < count; ++i)
+        hundred += statement;
+    hundred += "}\nstruct After {};";
+    const FileTypes hundredTypes = extractTypes(hundred);
+    ASSERT_EQ(hundredTypes.definitions.size(), 1u);
+    EXPECT_EQ(hundredTypes.definitions[0].line, count + 3);
+
     const std::string longLine(10u << 20, 'x');
     EXPECT_TRUE(extractTypes(longLine + " struct A {};").definitions.size() == 1);
 
