@@ -154,6 +154,9 @@ std::uint32_t Lexer::continueIdentifier(std::uint32_t from) const
 {
     const char* p = text + from;
     const char* const stop = text + end;
+    while (stop - p >= 4 && is(p[0], IdentContinue) && is(p[1], IdentContinue) && is(p[2], IdentContinue) &&
+           is(p[3], IdentContinue))
+        p += 4;
     while (p < stop && is(*p, IdentContinue))
         ++p;
     return std::uint32_t(p - text);
@@ -164,6 +167,11 @@ void Lexer::skipSpace()
     // A local position: the member would be stored and reloaded at each byte.
     std::uint32_t p = pos;
     for (;;) {
+        // Indentation comes in runs of spaces: eight at a time.
+        constexpr std::uint64_t spaces = 0x2020202020202020u;
+        std::uint64_t word;
+        while (p + 8 <= end && (std::memcpy(&word, text + p, 8), word == spaces))
+            p += 8;
         while (p < end && is(text[p], Blank))
             ++p;
         if (p >= end)
