@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -67,7 +68,9 @@ public:
         EXPECT_EQ(result.file, folder / name);
         std::vector<std::string> lines;
         for (const auto& dependency : result.dependsOn) {
-            std::string line = dependency.file.substr(folder.path().size() + 1) + ":";
+            std::string line = dependency.file.substr(folder.path().size() + 1);
+            std::replace(line.begin(), line.end(), '\\', '/'); // Windows paths
+            line += ":";
             for (const auto& type : dependency.types)
                 line += " " + type;
             lines.push_back(line);
