@@ -322,10 +322,8 @@ void ScopeTracker::start(const Token& t)
         return;
     if (startSkipIfAttribute(t))
         return;
-    if (t.is(Keyword::Inline)) {
-        st.pendingInline = true;
-        return;
-    }
+    if (t.is(Keyword::Inline))
+        return; // still the start: "inline namespace", "inline LIB_BEGIN"
     st.phase = Phase::Decl;
     declaration(t);
 }
@@ -356,7 +354,7 @@ bool ScopeTracker::statementKeyword(const Token& t)
     case Keyword::Namespace: {
         const bool inlined = state.previous.is(Keyword::Inline);
         beginHead(Phase::NamespaceHead, TypeKind::Class, Phase::Decl);
-        st.pendingInline = inlined;
+        state.head.inlineNamespace = inlined;
         return true;
     }
     case Keyword::Template:
@@ -368,7 +366,6 @@ bool ScopeTracker::statementKeyword(const Token& t)
         st.phase = Phase::ExternKeyword;
         return true;
     case Keyword::Inline:
-        st.pendingInline = true;
         return true;
     case Keyword::Friend:
         st.isFriend = true;
@@ -475,6 +472,7 @@ void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.afterArguments = false;
     state.head.sawFinal = false;
     state.head.trailingMacro = false;
+    state.head.inlineNamespace = false;
     state.head.inlineComponent = false;
     state.head.candidates = 0;
     state.head.written.clear();
@@ -728,9 +726,9 @@ void ScopeTracker::namespaceHead(const Token& t)
     case Punct::ColonColon: h.colonColon = true; return;
     case Punct::LParen: startSkip(SkipKind::Parens, 1); return;
     case Punct::LBrace: {
-        const ScopeKind kind = !h.haveName               ? ScopeKind::AnonymousNamespace
-                               : state.statement.pendingInline ? ScopeKind::InlineNamespace
-                                                               : ScopeKind::Namespace;
+        const ScopeKind kind = !h.haveName          ? ScopeKind::AnonymousNamespace
+                               : h.inlineNamespace ? ScopeKind::InlineNamespace
+                                                   : ScopeKind::Namespace;
         push(kind, h.haveName ? keep(h.written) : std::string_view{}, Statement{});
         return;
     }

@@ -94,7 +94,6 @@ private:
         bool sawAssign = false;
         bool onlyWords = true;
         bool isFriend = false;
-        bool pendingInline = false;
         bool macroCall = false; // the declaration so far is "MACRO(...)"
         std::uint8_t leadingWords = 0;
         // Typedef declarators.
@@ -111,6 +110,7 @@ private:
         bool afterArguments = false;
         bool sawFinal = false;
         bool trailingMacro = false; // a macro word after the name
+        bool inlineNamespace = false;
         bool inlineComponent = false;
         int candidates = 0;
         std::uint32_t nameLine = 0;

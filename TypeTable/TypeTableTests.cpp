@@ -47,11 +47,15 @@ TEST(TypeTable, ResolvesMacrosThroughOtherMacrosAndConflicts)
                                        "#define BOTH_END } }\n"
                                        "#ifdef DEBUG\n#define MAYBE namespace dbg {\n#else\n#define MAYBE\n#endif\n"
                                        "#define MAYBE_END\n"
-                                       "inline namespace v1 { }\n"));
+                                       "inline namespace v1 { }\n"
+                                       "#define VERSION_BEGIN namespace v2 {\n"));
     table.add("use.h", extractTypes("OUTER_BEGIN struct A {}; BOTH_END\n"
                                     "MAYBE struct B {}; MAYBE_END\n"
-                                    "namespace v1 { struct C {}; }\n"));
-    EXPECT_EQ(render(table.finish()), "B@use.h:2, C@use.h:3, outer::inner::A@use.h:1");
+                                    "namespace v1 { struct C {}; }\n"
+                                    "inline VERSION_BEGIN struct D {}; }\n"
+                                    "namespace x { VERSION_BEGIN struct E {}; } }\n"));
+    EXPECT_EQ(render(table.finish()),
+              "B@use.h:2, C@use.h:3, D@use.h:4, outer::inner::A@use.h:1, x::v2::E@use.h:5");
     EXPECT_NE(table.namespaceMacros().find("OUTER_BEGIN"), nullptr);
     EXPECT_EQ(table.namespaceMacros().find("MAYBE"), nullptr);
 }
