@@ -652,8 +652,8 @@ void ScopeTracker::typedefDeclarator(const Token& t)
     if (t.kind == TokenKind::Identifier) {
         if (st.colonColon || !st.typeDone)
             st.typeDone = true;
-        else if (st.name.kind == TokenKind::End || state.previous.offset != st.name.offset ||
-                 !looksLikeMacro(t.text(text)))
+        else if (!st.declaratorDone && (st.name.kind == TokenKind::End || state.previous.offset != st.name.offset ||
+                                        !looksLikeMacro(t.text(text))))
             st.name = t; // else an attribute macro after the name: "typedef T type _DEPRECATED;"
         st.colonColon = false;
         return;
@@ -676,9 +676,11 @@ void ScopeTracker::typedefDeclarator(const Token& t)
     case Punct::ColonColon: st.colonColon = true; break;
     case Punct::Less: startSkip(SkipKind::Angles, 1); break;
     case Punct::LParen:
-        if (st.name.kind != TokenKind::End)
+        if (st.name.kind != TokenKind::End) {
+            // Parameters: what follows up to the next declarator is attributes.
+            st.declaratorDone = true;
             startSkip(SkipKind::Parens, 1);
-        else if (st.groupDepth < 255)
+        } else if (st.groupDepth < 255)
             ++st.groupDepth;
         break;
     case Punct::RParen:
@@ -687,8 +689,10 @@ void ScopeTracker::typedefDeclarator(const Token& t)
         break;
     case Punct::LBracket: startSkip(SkipKind::Brackets, 1); break;
     case Punct::Comma:
-        if (st.groupDepth == 0)
+        if (st.groupDepth == 0) {
             emitTypedefName();
+            st.declaratorDone = false;
+        }
         break;
     case Punct::Semicolon:
         emitTypedefName();

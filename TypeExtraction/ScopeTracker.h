@@ -99,6 +99,7 @@ private:
         // Typedef declarators.
         bool typeDone = false;
         bool colonColon = false;
+        bool declaratorDone = false; // its parameters seen: later words are attributes
         std::uint8_t groupDepth = 0;
         Tokenizer::Token name; // kind End when none yet
     };
