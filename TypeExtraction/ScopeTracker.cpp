@@ -501,6 +501,7 @@ bool ScopeTracker::headWord(const Token& t)
     }
     if (h.haveName && !h.afterArguments && !looksLikeMacro(h.written) && looksLikeMacro(w)) {
         h.trailingMacro = true; // "enum type UNDERLYING(char) {", "class Name EXPORT {"
+        h.trailing = t;         // or a declarator: "typedef struct tag NAME;"
         return true;
     }
     if (h.haveName && (h.afterArguments || !looksLikeMacro(h.written)))
@@ -520,9 +521,10 @@ void ScopeTracker::abortHead(const Token& t)
         st.typeDone = true;
         st.colonColon = false;
         st.name = Token{};
-        if (state.head.candidates >= 2) {
+        if (state.head.candidates >= 2)
             st.name = state.previous;
-        }
+        else if (state.head.trailingMacro)
+            st.name = state.head.trailing;
         typedefDeclarator(t);
     } else {
         st.onlyWords = false;

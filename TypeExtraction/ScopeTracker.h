@@ -111,6 +111,7 @@ private:
         bool afterArguments = false;
         bool sawFinal = false;
         bool trailingMacro = false; // a macro word after the name
+        Tokenizer::Token trailing;  // that word
         bool inlineNamespace = false;
         bool inlineComponent = false;
         int candidates = 0;
