@@ -148,12 +148,21 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
             }
         }
     for (const auto& [parent, child] : steps) {
+        // A file included last, after its includer's own code (an
+        // implementation file at the end of a header), sees that code.
+        if (child == file && includes[parent].back() == file && order[parent] == 0)
+            order[parent] = ++next;
         for (std::size_t earlier : includes[parent]) {
             if (earlier == child)
                 break;
             readFrom(earlier);
         }
     }
+    // Then what they include after it: a declaration read before may have
+    // its definition there, later in the same translation unit.
+    for (const auto& step : steps)
+        for (std::size_t later : includes[step.first])
+            readFrom(later);
     order[file] = 0;
     return order;
 }

@@ -42,14 +42,17 @@ public:
     // `file` itself is flagged only when an include cycle leads back to it.
     std::vector<bool> reachable(std::size_t file) const;
 
-    // The files that a file including `file` may have read before it: what
-    // each includer, direct or transitive, includes ahead of the include
-    // that leads to `file` (the includers themselves are not counted: what
-    // they define mostly follows their includes). Headers written to be
-    // included only from a collection header rely on these. The result holds
-    // one number per file: 0 for the files not read, else the order of
-    // reading as far as the includes tell it (nearer includers first, each
-    // one's includes in their order, depth first).
+    // The rest of the translation units that `file` is part of, for a header
+    // written to be included only from a collection header (which includes
+    // first what it needs, and may define later what it only declared
+    // before): what each includer, direct or transitive, includes, and
+    // through them transitively. The includers themselves are left out (what
+    // they define mostly follows their includes), except a direct includer
+    // whose last include is `file` (an implementation file included at the
+    // end). The result holds one number per file: 0 for the files not in
+    // those units, else the order of reading as far as the includes tell it:
+    // the files read before `file` first (nearer includers first, each one's
+    // includes in their order, depth first), then those read after it.
     std::vector<std::uint32_t> context(std::size_t file) const;
 
 private:

@@ -117,7 +117,7 @@ TEST(IncludeGraph, ReachableFollowsIncludesTransitivelyThroughCycles)
     EXPECT_EQ(reached("e.h"), "abcd");
 }
 
-TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
+TEST(IncludeGraph, ContextIsTheRestOfTheUnitsTheFileIsIncludedIn)
 {
     // top includes x, then all; all includes a, b, c; a includes d; d includes b.
     TestFolder folder;
@@ -132,7 +132,7 @@ TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
         {"alone.h", {}},
     };
     const IncludeGraph graph = graphOf(folder, tree);
-    auto readBefore = [&](const char* of) {
+    auto inOrder = [&](const char* of) {
         const auto order = graph.context(*graph.find(folder / of));
         std::vector<std::pair<std::uint32_t, std::string>> read;
         for (std::size_t file = 0; file < order.size(); ++file)
@@ -144,10 +144,11 @@ TEST(IncludeGraph, ContextIsWhatIncludersReadBeforeTheFile)
             names += entry.second + " ";
         return names;
     };
-    EXPECT_EQ(readBefore("c.h"), "a.h d.h b.h x.h ");
-    // b.h is included by all.h and by d.h, which a.h includes: a.h leads to
-    // b.h, so all.h reads nothing before it.
-    EXPECT_EQ(readBefore("b.h"), "x.h ");
-    EXPECT_EQ(readBefore("top.h"), "");
-    EXPECT_EQ(readBefore("alone.h"), "");
+    // c.h is all.h's last include: all.h's own code comes before it.
+    EXPECT_EQ(inOrder("c.h"), "all.h a.h d.h b.h x.h ");
+    // b.h is d.h's last include; a.h leads to b.h through d.h, so all.h reads
+    // nothing else before it; c.h comes after it.
+    EXPECT_EQ(inOrder("b.h"), "d.h x.h c.h ");
+    EXPECT_EQ(inOrder("top.h"), "");
+    EXPECT_EQ(inOrder("alone.h"), "");
 }
