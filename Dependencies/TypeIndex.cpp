@@ -51,6 +51,8 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         byQualified.emplace(name, Definition{id, std::move(definers), std::move(includes)});
         const auto separator = name.rfind("::");
         shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
+        for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)
+            qualifiers.insert(name.substr(begin, end - begin));
     }
 }
 

@@ -34,6 +34,8 @@ public:
 
     // Whether some type of the table has this unqualified name.
     bool isTypeName(std::string_view name) const { return shortNames.count(name) != 0; }
+    // Whether some qualified name of the table holds this name as a qualifier.
+    bool isQualifier(std::string_view name) const { return qualifiers.count(name) != 0; }
     // The definitions of `qualified`, or null.
     const Definition* find(std::string_view qualified) const;
     const std::string& qualifiedName(std::size_t id) const { return qualified[id]; }
@@ -45,6 +47,7 @@ private:
     std::vector<std::string> paths;
     std::unordered_map<std::string_view, Definition> byQualified;
     std::unordered_set<std::string_view> shortNames;
+    std::unordered_set<std::string_view> qualifiers;
 };
 
 } // namespace Dependencies

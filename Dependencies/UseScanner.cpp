@@ -32,6 +32,18 @@ std::string scoped(const std::string& scope, std::string_view name)
     return result;
 }
 
+bool looksLikeMacro(std::string_view name)
+{
+    bool upper = false;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z')
+            upper = true;
+        else if (!(c == '_' || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return upper && name.size() >= 2;
+}
+
 bool isPunct(const Token* token, Punct punct) { return token != nullptr && token->is(punct); }
 
 bool isMemberAccess(const Token& token, std::string_view text)
@@ -602,8 +614,20 @@ void UseScanner::scopesOf(std::vector<std::string>& scopes) const
     add(std::string());
 }
 
-std::string UseScanner::resolve(const Chain& use, std::size_t count, bool excludeOwn)
+std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excludeOwn)
 {
+    // A qualifier that looks like a macro and is no namespace or class of
+    // the table ("_GLIBCXX_STD_C::vector") stands for a namespace we cannot
+    // know: the rest is looked up as if unqualified.
+    const bool macroQualified = !given.global && count >= 2 && looksLikeMacro(given.parts.front()) &&
+                                !index.isQualifier(given.parts.front());
+    Chain dropped;
+    if (macroQualified) {
+        dropped.parts.assign(given.parts.begin() + 1, given.parts.end());
+        --count;
+    }
+    const Chain& use = macroQualified ? dropped : given;
+
     // A namespace alias or using-declaration stands for what it names.
     std::string written;
     bool global = use.global;

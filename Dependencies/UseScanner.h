@@ -115,7 +115,7 @@ private:
 
     // Resolves parts[0, count) and records its dependencies; returns the
     // qualified name found (empty when none).
-    std::string resolve(const Chain& chain, std::size_t count, bool excludeOwn = false);
+    std::string resolve(const Chain& given, std::size_t count, bool excludeOwn = false);
     // The first scope with a definition in this file or in a file it
     // includes (or, inContext, that its includers read before it).
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
