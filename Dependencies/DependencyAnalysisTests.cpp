@@ -217,7 +217,7 @@ TEST(DependencyAnalysis, FilesAndIncludes)
           {"d2.h", ""}},
          {"a.h: A", "c.h: C", "d1.h: D", "d2.h: D"},
          {"a.h: A", "c.h: C", "d1.h: D"}},
-        {"what the includer read before: not for a declared name; the first of two candidates",
+        {"the rest of the unit: not for a declared name; of two candidates the first read",
          {{"b.h", "struct A;\nA* a; D d;\n"},
           {"all.h", "#include \"a.h\"\n#include \"d2.h\"\n#include \"d1.h\"\n#include \"b.h\"\n"},
           {"a.h", ""},
@@ -269,7 +269,8 @@ TEST(DependencyAnalysis, WhatIsNotAUse)
          {{"m.h", "#include \"g.h\"\n#if __cplusplus > 201703L\nT a;\n#elif defined(X)\nU b;\n#else\nV c;\n#endif\n"
                   "#if (__cplusplus >= 201103L) && defined(Y)\nW d;\n#else\nS e;\n#endif\n"
                   "#if __cplusplus >= 201402L\n#else\nR f;\n#endif\n"
-                  "#if __cpp_concepts\nQ g;\n#endif\n#if defined(__cpp_if_constexpr) && !__cpp_lib_ranges\nP h;\n#endif\n"
+                  "#if __cpp_concepts\nQ g;\n#endif\n"
+                  "#if defined(__cpp_if_constexpr) && !__cpp_lib_ranges\nP h;\n#endif\n"
                   "#ifndef __cplusplus\nO i;\n#endif\n#if __cpp_constexpr >= 201907L || UNKNOWN\nN j;\n#endif\n"},
           {"g.h", ""}},
          {"g.h: T U V W S R Q P O N"},

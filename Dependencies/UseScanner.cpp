@@ -655,8 +655,8 @@ std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excl
     else
         scopesOf(scopes);
 
-    // What this file includes first. What its includers read before it only
-    // when that gives nothing and the file does not declare the name itself.
+    // What this file includes first; the rest of its units only when that
+    // gives nothing and the file does not declare the name itself.
     std::string qualified = resolveIn(scopes, written, excludeOwn, false);
     if (!qualified.empty())
         return qualified;
@@ -703,7 +703,8 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
             ownOrTemplate.emplace_back(definition->id, std::move(primaries));
             return qualified;
         }
-        // Read before this file, the template comes before its specialisations.
+        // Of the rest of the units, the file read first: a template comes
+        // before its specialisations.
         if (inContext && primaries.size() > 1) {
             const auto first = std::min_element(primaries.begin(), primaries.end(),
                                                 [&](std::size_t left, std::size_t right) {

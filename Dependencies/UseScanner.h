@@ -12,18 +12,20 @@
 // declaration in an enclosing scope hides.
 //
 // How a use is resolved: the name as written (leading "::" meaning the
-// global scope only) is looked up in the scopes it is written in, innermost
-// first: the enclosing classes and namespaces, the base classes named in a
-// class head, the class of an out-of-line member function (before the scope
-// it is written in), the namespaces of using-directives; namespace aliases
-// and using-declarations stand for what they name. The first scope where
-// this file or a file it includes (directly or transitively) defines the
-// qualified name decides: this file's own definition gives no dependency
-// (unless it is a specialisation of the template used); of several
-// included ones, those whose files include none of the others (the
-// template, not its specialisations) each give one. Only when no scope
-// decides so, and the file does not declare the name itself, the files its
-// includers read before it are tried the same way, the first one read
+// global scope only; a leading qualifier that looks like a macro and that
+// the table does not know is dropped) is looked up in the scopes it is
+// written in, innermost first: the enclosing classes and namespaces, the
+// base classes named in a class head, the class of an out-of-line member
+// function (before the scope it is written in), the namespaces of
+// using-directives; namespace aliases and using-declarations stand for what
+// they name. The first scope where this file or a file it includes
+// (directly or transitively) defines the qualified name decides: this
+// file's own definition gives no dependency (unless it is a specialisation
+// of the template used); of several included ones, those whose files
+// include none of the others (the template, not its specialisations) each
+// give one. Only when no scope decides so, and the file does not declare
+// the name itself, the rest of the translation units it is included in
+// (IncludeGraph::context) is tried the same way, the first file read
 // winning. A definition the file cannot see either way gives nothing.
 //
 // One scanner per file and thread; feed() every token in order, then
@@ -46,8 +48,8 @@ namespace Dependencies {
 class UseScanner {
 public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `context[f]`: when (if not 0) a file that includes `file` may have
-    // read f before it (IncludeGraph::context). `macros`: the tree's
+    // `context[f]`: 0, or f's place in the rest of the units that include
+    // `file` (IncludeGraph::context). `macros`: the tree's
     // namespace macros (may be null), followed where they are used.
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
                const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros);
@@ -117,7 +119,7 @@ private:
     // qualified name found (empty when none).
     std::string resolve(const Chain& given, std::size_t count, bool excludeOwn = false);
     // The first scope with a definition in this file or in a file it
-    // includes (or, inContext, that its includers read before it).
+    // includes (or, inContext, in the rest of its units).
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
                           bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
