@@ -92,6 +92,8 @@ IncludeGraph::Found IncludeGraph::lookUp(const std::string& candidate, std::size
 
 std::vector<bool> IncludeGraph::reachable(std::size_t file) const
 {
+    if (includes[file].empty())
+        return {}; // nothing to flag: cheap for the many files that include nothing
     std::vector<bool> reached(paths.size(), false);
     std::vector<std::size_t> pending(includes[file].begin(), includes[file].end());
     for (std::size_t next : pending)
@@ -110,6 +112,8 @@ std::vector<bool> IncludeGraph::reachable(std::size_t file) const
 
 std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
 {
+    if (includers[file].empty())
+        return {};
     std::vector<std::uint32_t> order(paths.size(), 0);
     std::vector<bool> ancestor(paths.size(), false);
     std::uint32_t next = 0;

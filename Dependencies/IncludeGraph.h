@@ -40,6 +40,7 @@ public:
 
     // Flags, one per file, of the files `file` reaches through includes;
     // `file` itself is flagged only when an include cycle leads back to it.
+    // Empty (nothing flagged) when `file` includes nothing.
     std::vector<bool> reachable(std::size_t file) const;
 
     // The rest of the translation units that `file` is part of, for a header
@@ -53,6 +54,7 @@ public:
     // those units, else the order of reading as far as the includes tell it:
     // the files read before `file` first (nearer includers first, each one's
     // includes in their order, depth first), then those read after it.
+    // Empty (no file) when nothing includes `file`.
     std::vector<std::uint32_t> context(std::size_t file) const;
 
 private:

@@ -44,7 +44,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
                 if (known == reached.end())
                     known = reached.emplace(definers[i], graph.reachable(definers[i])).first;
                 for (std::size_t j = 0; j < definers.size(); ++j)
-                    includes[i][j] = i != j && definers[j] < graph.size() && known->second[definers[j]];
+                    includes[i][j] = i != j && definers[j] < known->second.size() && known->second[definers[j]];
             }
         }
         const std::string_view name = qualified[id];
