@@ -150,7 +150,6 @@ private:
     // is a specialisation (known only by the end): the template's files.
     std::vector<std::pair<std::size_t, std::vector<std::size_t>>> ownOrTemplate;
     std::vector<std::size_t> specialised; // ids of the templates this file specialises
-    std::string scratch;
 };
 
 } // namespace Dependencies
