@@ -332,3 +332,27 @@ TEST(DependencyAnalysis, FilesAnalysedAtOnceOnManyThreadsGiveWhatOneThreadGives)
     for (const auto& results : together)
         EXPECT_EQ(results, alone);
 }
+
+TEST(DependencyAnalysis, PathologicalTextsEndWithTheirUsesStillFound)
+{
+    // Deep braces, endless template heads, repeated directives and
+    // declarations: what follows them is still resolved.
+    std::string braces(200000, '{');
+    std::string templates;
+    for (int index = 0; index < 50000; ++index)
+        templates += "template <class T";
+    std::string repeated;
+    for (int index = 0; index < 50000; ++index)
+        repeated += "using namespace x; struct F" + std::to_string(index % 100) + "; int S(int S);\n";
+    const std::string deep = "#include \"x.h\"\n" + braces + "x::T a;" + std::string(200000, '}') + "\nx::U b;\n";
+    const std::string heads = "#include \"x.h\"\n" + templates + "\n;}}} x::U b;\n";
+    const std::string many = "#include \"x.h\"\n" + repeated + "namespace q { T t; }\n";
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"deep braces", deep}, {"template heads", heads}, {"repeated declarations", many}};
+    const std::vector<std::vector<std::string>> expected = {{"x.h: x::T x::U"}, {"x.h: x::U"}, {"x.h: x::T"}};
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        SCOPED_TRACE(texts[index].first);
+        Tree tree({{"m.h", texts[index].second.c_str()}, x}, {"x.h: x::T x::U"});
+        EXPECT_EQ(tree.dependencies("m.h"), expected[index]);
+    }
+}

@@ -32,6 +32,19 @@ std::string scoped(const std::string& scope, std::string_view name)
     return result;
 }
 
+// Adds `value` unless it is there: lists that a pathological file could
+// repeat without end stay as small as their distinct entries.
+template <typename List, typename Value>
+void addOnce(List& list, Value&& value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(std::forward<Value>(value));
+}
+
+// Deeper nesting than this is counted, not tracked, so that a file of
+// nothing but braces costs no memory per brace.
+constexpr std::size_t maxDepth = 1024;
+
 bool looksLikeMacro(std::string_view name)
 {
     bool upper = false;
@@ -174,7 +187,7 @@ void UseScanner::onChain(const Token* next)
         }
         return;
     case Head::NamespaceAlias:
-        frames.back().aliases.emplace_back(st.aliasName, join(chain.parts, chain.parts.size()));
+        addOnce(frames.back().aliases, std::make_pair(st.aliasName, join(chain.parts, chain.parts.size())));
         st.head = Head::None;
         return;
     case Head::UsingNamespace: {
@@ -185,8 +198,8 @@ void UseScanner::onChain(const Token* next)
         if (!chain.global)
             addWithEnclosing(enclosing, frame.scope);
         for (const auto& scope : enclosing)
-            frame.lookIn.push_back(scoped(scope, written));
-        frame.lookIn.push_back(written);
+            addOnce(frame.lookIn, scoped(scope, written));
+        addOnce(frame.lookIn, written);
         st.head = Head::None;
         return;
     }
@@ -201,7 +214,7 @@ void UseScanner::onChain(const Token* next)
             const std::string qualified = resolve(chain, chain.parts.size());
             found.resize(before);
             if (!qualified.empty())
-                frames.back().aliases.emplace_back(chain.parts.back(), qualified);
+                addOnce(frames.back().aliases, std::make_pair(chain.parts.back(), qualified));
         }
         return;
     case Head::ClassKey:
@@ -227,7 +240,7 @@ void UseScanner::onChain(const Token* next)
         if (single && (st.parameterName || (st.angles == 1 && isDeclarator(next)))) {
             st.parameterName = false;
             if (index.isTypeName(chain.parts.front()) && !shadows.empty())
-                shadows.back().names.push_back(chain.parts.front());
+                addOnce(shadows.back().names, chain.parts.front());
             return;
         }
         st.parameterName = false;
@@ -285,7 +298,7 @@ void UseScanner::declare(std::string_view name)
     auto it = frames.rbegin();
     while (it->kind == FrameKind::Linkage && std::next(it) != frames.rend())
         ++it;
-    it->hidden.push_back(name);
+    addOnce(it->hidden, name);
 }
 
 bool UseScanner::isHidden(std::string_view name) const
@@ -430,7 +443,8 @@ void UseScanner::onToken(const Token& token)
             st.head = Head::TemplateParams;
             st.angles = 1;
             st.parens = 0;
-            shadows.push_back({frames.size(), {}});
+            if (shadows.size() < maxDepth)
+                shadows.push_back({frames.size(), {}});
         } else if (st.parens == 0 || st.head == Head::TemplateParams) {
             if (classHead && st.angles == 0 && !st.classNames.empty())
                 st.specialisation = true;
@@ -467,7 +481,7 @@ void UseScanner::onToken(const Token& token)
             if (classHead && (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
                 elaboratedUse();
             else if (classHead && st.classNames.size() == 1 && st.angles == 0)
-                declared.push_back(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
+                addOnce(declared, scoped(st.classNames.front().global ? std::string() : frames.back().scope,
                                           join(st.classNames.front().parts, st.classNames.front().parts.size())));
             endStatement();
         }
@@ -504,6 +518,10 @@ bool UseScanner::expandMacro(std::string_view name)
         }
         if (step.kind != MacroStep::Kind::Open)
             continue;
+        if (frames.size() >= maxDepth) {
+            ++untracked;
+            continue;
+        }
         const Frame& parent = frames.back();
         Frame frame{FrameKind::Namespace, parent.scope, {}, {}, {}, {}};
         switch (step.scope) {
@@ -530,6 +548,11 @@ bool UseScanner::expandMacro(std::string_view name)
 
 void UseScanner::openFrame()
 {
+    if (frames.size() >= maxDepth) {
+        ++untracked;
+        statement() = Statement{};
+        return;
+    }
     Statement& st = statement();
     const Frame& parent = frames.back();
     Frame frame{FrameKind::Block, parent.scope, {}, {}, {}, {}};
@@ -584,6 +607,10 @@ void UseScanner::openFrame()
 
 void UseScanner::closeFrame()
 {
+    if (untracked > 0) {
+        --untracked;
+        return;
+    }
     if (frames.size() == 1)
         return; // an unbalanced brace
     const FrameKind closed = frames.back().kind;

@@ -133,6 +133,7 @@ private:
     const TypeExtraction::NamespaceMacros* macros;
 
     std::vector<Frame> frames;
+    std::size_t untracked = 0; // braces opened beyond the deepest frame kept
     std::vector<TemplateShadow> shadows;
     Chain chain;
     bool inChain = false;
