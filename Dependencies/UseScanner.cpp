@@ -481,8 +481,8 @@ void UseScanner::onToken(const Token& token)
             if (classHead && (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
                 elaboratedUse();
             else if (classHead && st.classNames.size() == 1 && st.angles == 0)
-                addOnce(declared, scoped(st.classNames.front().global ? std::string() : frames.back().scope,
-                                          join(st.classNames.front().parts, st.classNames.front().parts.size())));
+                declared.insert(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
+                                       join(st.classNames.front().parts, st.classNames.front().parts.size())));
             endStatement();
         }
         return;
@@ -688,7 +688,7 @@ std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excl
     if (!qualified.empty())
         return qualified;
     for (const auto& scope : scopes)
-        if (std::find(declared.begin(), declared.end(), scoped(scope, written)) != declared.end())
+        if (declared.count(scoped(scope, written)) != 0)
             return {};
     return resolveIn(scopes, written, excludeOwn, true);
 }

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -146,7 +147,7 @@ private:
     bool skipNextParens = false;
     int skipBrackets = 0;   // inside [[...]]
     std::vector<std::pair<std::size_t, std::size_t>> found;
-    std::vector<std::string> declared; // qualified names this file declares without defining
+    std::unordered_set<std::string> declared; // qualified names this file declares without defining
     // Uses that this file's own definition explains unless that definition
     // is a specialisation (known only by the end): the template's files.
     std::vector<std::pair<std::size_t, std::vector<std::size_t>>> ownOrTemplate;
