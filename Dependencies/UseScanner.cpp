@@ -156,7 +156,7 @@ void UseScanner::finish()
     inChain = false;
     // A use of a template that this file specialises is a use of the template.
     for (const auto& [id, files] : ownOrTemplate)
-        if (std::find(specialised.begin(), specialised.end(), id) != specialised.end())
+        if (specialised.count(id) != 0)
             for (std::size_t definer : files)
                 found.emplace_back(definer, id);
     ownOrTemplate.clear();
@@ -581,7 +581,7 @@ void UseScanner::openFrame()
             frame.scope = scoped(outer, name.parts.back());
             if (st.specialisation)
                 if (const TypeIndex::Definition* definition = index.find(frame.scope))
-                    specialised.push_back(definition->id);
+                    specialised.insert(definition->id);
         }
         frame.lookIn = std::move(st.bases);
         st.bases.clear();
@@ -727,7 +727,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
             return qualified;
         if (!excludeOwn && std::binary_search(files.begin(), files.end(), file)) {
-            ownOrTemplate.emplace_back(definition->id, std::move(primaries));
+            ownOrTemplate.emplace(definition->id, std::move(primaries));
             return qualified;
         }
         // Of the rest of the units, the file read first: a template comes

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -150,8 +151,8 @@ private:
     std::unordered_set<std::string> declared; // qualified names this file declares without defining
     // Uses that this file's own definition explains unless that definition
     // is a specialisation (known only by the end): the template's files.
-    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> ownOrTemplate;
-    std::vector<std::size_t> specialised; // ids of the templates this file specialises
+    std::unordered_map<std::size_t, std::vector<std::size_t>> ownOrTemplate; // by qualified-name id
+    std::unordered_set<std::size_t> specialised; // ids of the templates this file specialises
 };
 
 } // namespace Dependencies
