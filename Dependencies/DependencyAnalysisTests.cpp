@@ -19,7 +19,8 @@ struct SourceFile {
 };
 
 // A tree of small files in a temporary folder, its type table given by hand
-// ("a.h: ns::T ns::U"), the include directives read from the texts.
+// ("a.h: ns::T ns::U", "b.h: ns::T<>" for a specialisation), the include
+// directives read from the texts.
 class Tree {
 public:
     Tree(std::vector<SourceFile> files, std::vector<std::string> definitions) : sources(std::move(files))
@@ -35,6 +36,10 @@ public:
             file.pop_back(); // the ':'
             while (words >> qualified) {
                 TypeTable::TypeEntry entry;
+                if (qualified.size() > 2 && qualified.compare(qualified.size() - 2, 2, "<>") == 0) {
+                    qualified.resize(qualified.size() - 2);
+                    entry.definition.specialisation = true;
+                }
                 entry.definition.qualified = qualified;
                 const auto separator = qualified.rfind("::");
                 entry.definition.name = separator == std::string::npos ? qualified : qualified.substr(separator + 2);
@@ -229,6 +234,37 @@ TEST(DependencyAnalysis, FilesAndIncludes)
          {{"m.h", "#include \"g.h\"\nnamespace y { T t; }\n"}, {"g.h", ""}, y},
          {"g.h: T", "y.h: y::T"},
          {"g.h: T"}},
+    });
+}
+
+TEST(DependencyAnalysis, SpecialisationsAreNoTargets)
+{
+    const SourceFile hash = {"hash.h", "template <class T> struct Hash {};\n"};
+    const SourceFile spec = {"spec.h", "template <> struct Hash<int> {};\n"};
+    run({
+        {"only specialisations in sight: the template is declared elsewhere, no edge",
+         {{"m.h", "#include \"spec.h\"\nHash<int> h;\n"}, spec},
+         {"spec.h: Hash<>"},
+         {}},
+        {"the template's file, though the specialisation's does not include it",
+         {{"m.h", "#include \"spec.h\"\n#include \"hash.h\"\nHash<int> h;\n"}, spec, hash},
+         {"spec.h: Hash<>", "hash.h: Hash"},
+         {"hash.h: Hash"}},
+        {"a file with the template and a specialisation is a target",
+         {{"m.h", "#include \"hash.h\"\nHash<int> h;\n"}, hash},
+         {"hash.h: Hash Hash<>"},
+         {"hash.h: Hash"}},
+        {"only a specialisation included: the template is found in the rest of the unit",
+         {{"m.h", "#include \"spec.h\"\nHash<int> h;\n"},
+          {"all.h", "#include \"hash.h\"\n#include \"m.h\"\n"},
+          spec,
+          hash},
+         {"spec.h: Hash<>", "hash.h: Hash"},
+         {"hash.h: Hash"}},
+        {"the file's own specialisation: a use of the template",
+         {{"m.h", "#include \"hash.h\"\ntemplate <> struct Hash<int> {};\nHash<int> h;\n"}, hash},
+         {"m.h: Hash<>", "hash.h: Hash"},
+         {"hash.h: Hash"}},
     });
 }
 

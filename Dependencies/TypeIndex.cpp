@@ -11,6 +11,8 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
     std::unordered_map<std::string, std::size_t> extraFiles;
     std::unordered_map<std::string, std::size_t> ids;
     std::vector<std::vector<std::size_t>> files;
+    std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
+    std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     for (const auto& entry : table) {
         std::size_t file;
         if (const auto known = graph.find(entry.file)) {
@@ -25,8 +27,11 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         if (id.second) {
             qualified.push_back(entry.definition.qualified);
             files.emplace_back();
+            specialisers.emplace_back();
+            primaries.emplace_back();
         }
         files[id.first->second].push_back(file);
+        (entry.definition.specialisation ? specialisers : primaries)[id.first->second].push_back(file);
     }
     // The views are taken once `qualified` no longer grows.
     std::unordered_map<std::size_t, std::vector<bool>> reached; // by file, computed once
@@ -47,8 +52,16 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
                     includes[i][j] = i != j && definers[j] < known->second.size() && known->second[definers[j]];
             }
         }
+        std::vector<bool> specialisationOnly;
+        if (!specialisers[id].empty()) {
+            auto& others = primaries[id];
+            std::sort(others.begin(), others.end());
+            for (std::size_t definer : definers)
+                specialisationOnly.push_back(!std::binary_search(others.begin(), others.end(), definer));
+        }
         const std::string_view name = qualified[id];
-        byQualified.emplace(name, Definition{id, std::move(definers), std::move(includes)});
+        byQualified.emplace(name,
+                            Definition{id, std::move(definers), std::move(includes), std::move(specialisationOnly)});
         const auto separator = name.rfind("::");
         shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
         for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)

@@ -30,6 +30,9 @@ public:
         // directly or transitively (a specialisation's file reaches its
         // template's).
         std::vector<std::vector<bool>> includes;
+        // specialisationOnly[i] when files[i] defines only specialisations of
+        // the name; empty when no file does.
+        std::vector<bool> specialisationOnly;
     };
 
     // Whether some type of the table has this unqualified name.

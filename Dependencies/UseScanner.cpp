@@ -711,8 +711,11 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
             continue;
         const auto& files = definition->files;
         seen.clear();
+        // A specialisation is no target: a use names its template, which
+        // lies elsewhere (or is only declared) when a file holds nothing else.
         for (std::size_t position = 0; position < files.size(); ++position)
-            if (sees(files[position]))
+            if (sees(files[position]) &&
+                (definition->specialisationOnly.empty() || !definition->specialisationOnly[position]))
                 seen.push_back(position);
         if (seen.empty())
             continue;

@@ -470,6 +470,7 @@ void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.haveName = false;
     state.head.colonColon = false;
     state.head.afterArguments = false;
+    state.head.templateArguments = false;
     state.head.sawFinal = false;
     state.head.trailingMacro = false;
     state.head.inlineNamespace = false;
@@ -547,6 +548,7 @@ void ScopeTracker::classHead(const Token& t)
     case Punct::Less:
         if (h.haveName) {
             h.afterArguments = true;
+            h.templateArguments = true;
             startSkip(SkipKind::Angles, 1);
             return;
         }

@@ -78,6 +78,9 @@ public:
     // enum body), where nothing is defined.
     bool inCode() const { return !frames.empty() && frames.back().kind == ScopeKind::Code; }
     std::size_t depth() const { return frames.size(); }
+    // While a class head's definition is reported: whether template
+    // arguments follow its name ("template <> struct hash<int> {").
+    bool headHasArguments() const { return state.head.templateArguments; }
 
 private:
     enum class Phase : std::uint8_t {
@@ -109,6 +112,7 @@ private:
         bool haveName = false;
         bool colonColon = false;
         bool afterArguments = false;
+        bool templateArguments = false; // "<...>" after the name, not only "final"
         bool sawFinal = false;
         bool trailingMacro = false; // a macro word after the name
         Tokenizer::Token trailing;  // that word

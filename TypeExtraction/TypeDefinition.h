@@ -17,6 +17,7 @@ struct TypeDefinition {
     std::string qualified; // "ns::Outer::Inner": named namespaces and classes, then the name
     TypeKind kind = TypeKind::Class;
     std::uint32_t line = 0; // 1-based line of the name's own token
+    bool specialisation = false; // a class template's specialisation ("struct hash<int> {")
 };
 
 } // namespace TypeExtraction

@@ -24,6 +24,7 @@ public:
         d.qualified = tracker.qualify(written);
         d.kind = kind;
         d.line = line;
+        d.specialisation = kind != TypeKind::Typedef && kind != TypeKind::Alias && tracker.headHasArguments();
         ScopeEvent e = event(ScopeEvent::Kind::Definition, written);
         e.definition = std::uint32_t(out.definitions.size());
         out.events.push_back(e);

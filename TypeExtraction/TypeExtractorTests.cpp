@@ -180,6 +180,17 @@ TEST(ExtractTypes, IncludesAndMacros)
     EXPECT_EQ(types.macros[1].steps.size(), 2u);
 }
 
+TEST(ExtractTypes, SpecialisationsAreMarked)
+{
+    const FileTypes types = extractTypes("template <class T> struct H {};\ntemplate <> struct H<int> {};\n"
+                                         "template <class T> struct H<T*> : B<T> {};\nclass F final : B<int> {};\n"
+                                         "typedef struct S {} S2;\n");
+    std::string marks;
+    for (const TypeDefinition& d : types.definitions)
+        marks += d.name + (d.specialisation ? "<> " : " ");
+    EXPECT_EQ(marks, "H H<> H<> F S S2 ");
+}
+
 TEST(ExtractTypes, LargeAndBinaryInputs)
 {
     std::string big;
