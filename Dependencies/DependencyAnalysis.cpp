@@ -2,6 +2,7 @@
 
 #include "Dependencies/IncludeGraph.h"
 #include "Dependencies/LanguageBranches.h"
+#include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
 #include "Dependencies/UseScanner.h"
 #include "Tokenizer/Lexer.h"
@@ -14,8 +15,8 @@ namespace Dependencies {
 struct DependencyAnalysis::Data {
     Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
          const TypeExtraction::NamespaceMacros* macros, const std::string& root,
-         const std::vector<std::string>& includeDirs)
-        : graph(includes, root, includeDirs), index(table, graph)
+         const std::vector<std::string>& includeDirs, const FileDefines& defines)
+        : graph(includes, root, includeDirs), index(table, graph), macroUses(defines, index, graph)
     {
         // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
         if (macros != nullptr) {
@@ -27,20 +28,21 @@ struct DependencyAnalysis::Data {
     IncludeGraph graph;
     TypeIndex index;
     TypeExtraction::NamespaceMacros macros;
+    MacroUses macroUses;
 };
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
                                        std::vector<std::string> includeDirs)
     : DependencyAnalysis(table, merged.includes(), &merged.namespaceMacros(), std::move(root),
-                         std::move(includeDirs))
+                         std::move(includeDirs), merged.defines())
 {
 }
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
                                        const TypeExtraction::NamespaceMacros* macros, std::string root,
-                                       std::vector<std::string> includeDirs)
-    : data(std::make_unique<const Data>(table, includes, macros, root, includeDirs))
+                                       std::vector<std::string> includeDirs, const FileDefines& defines)
+    : data(std::make_unique<const Data>(table, includes, macros, root, includeDirs, defines))
 {
 }
 
@@ -55,7 +57,8 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
     const std::vector<std::uint32_t> context = known ? data->graph.context(self) : std::vector<std::uint32_t>();
 
-    UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros);
+    UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
+                       data->macroUses.empty() ? nullptr : &data->macroUses);
     LanguageBranches branches;
     Tokenizer::Lexer lexer(source);
     for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next()) {

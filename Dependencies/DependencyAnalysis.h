@@ -39,11 +39,13 @@ public:
     DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const TypeTable::TypeTable& merged,
                        std::string root, std::vector<std::string> includeDirs);
     // The same from the parts: every analysed file with its include
-    // directives, and the tree's namespace macros (resolved; may be null).
+    // directives, the tree's namespace macros (resolved; may be null), and
+    // the files' #defines whose replacement holds words.
     using FileIncludes = std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>;
+    using FileDefines = TypeTable::TypeTable::FileDefines;
     DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
                        const TypeExtraction::NamespaceMacros* macros, std::string root,
-                       std::vector<std::string> includeDirs);
+                       std::vector<std::string> includeDirs, const FileDefines& defines = {});
     ~DependencyAnalysis();
     DependencyAnalysis(const DependencyAnalysis&) = delete;
     DependencyAnalysis& operator=(const DependencyAnalysis&) = delete;

@@ -1,6 +1,7 @@
 #include "Dependencies/DependencyAnalysis.h"
 
 #include "Platform/TestFolder.h"
+#include "TypeExtraction/TypeExtractor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct SourceFile {
 
 // A tree of small files in a temporary folder, its type table given by hand
 // ("a.h: ns::T ns::U", "b.h: ns::T<>" for a specialisation), the include
-// directives read from the texts.
+// directives read from the texts, the macros' names by the type pass.
 class Tree {
 public:
     Tree(std::vector<SourceFile> files, std::vector<std::string> definitions) : sources(std::move(files))
@@ -28,6 +29,7 @@ public:
         for (const auto& source : sources) {
             folder.write(source.name, source.text);
             includes.push_back({folder / source.name, includesOf(source.text)});
+            defines.push_back({folder / source.name, TypeExtraction::extractTypes(source.text).defines});
         }
         for (const auto& line : definitions) {
             std::istringstream words(line);
@@ -54,7 +56,7 @@ public:
         std::vector<std::string> dirs;
         for (const auto& dir : includeDirs)
             dirs.push_back(folder / dir);
-        return DependencyAnalysis(table, includes, nullptr, folder.path(), dirs);
+        return DependencyAnalysis(table, includes, nullptr, folder.path(), dirs, defines);
     }
 
     // "b.h: T x::U" for each file that `name` depends on, in order.
@@ -97,6 +99,7 @@ private:
     TestFolder folder;
     std::vector<SourceFile> sources;
     DependencyAnalysis::FileIncludes includes;
+    DependencyAnalysis::FileDefines defines;
     std::vector<TypeTable::TypeEntry> table;
 };
 
@@ -265,6 +268,46 @@ TEST(DependencyAnalysis, SpecialisationsAreNoTargets)
          {{"m.h", "#include \"hash.h\"\ntemplate <> struct Hash<int> {};\nHash<int> h;\n"}, hash},
          {"m.h: Hash<>", "hash.h: Hash"},
          {"hash.h: Hash"}},
+    });
+}
+
+TEST(DependencyAnalysis, UsesThatMacrosWrite)
+{
+    const SourceFile macros = {"macros.h", "#define DECLARE(n) typedef x::T n;\n#define HOLD T held;\n"
+                                           "#define INNER x::U\n#define OUTER(n) INNER n;\n#define NOARGS() x::T\n"
+                                           "#define SELF SELF x::U\n"};
+    run({
+        {"a function-like macro's replacement, where the macro is used",
+         {{"m.h", "#include \"macros.h\"\n#include \"x.h\"\nstruct S { DECLARE(A) };\n"}, macros, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::T"}},
+        {"resolved in the scope of the use",
+         {{"m.h", "#include \"macros.h\"\n#include \"x.h\"\n#include \"y.h\"\nnamespace y { struct S { HOLD }; }\n"},
+          macros,
+          x,
+          y},
+         {"x.h: x::T x::U", "y.h: y::T"},
+         {"y.h: y::T"}},
+        {"a macro within a macro, and one that names itself",
+         {{"m.h", "#include \"macros.h\"\n#include \"x.h\"\nOUTER(a) SELF\n"}, macros, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::U"}},
+        {"a function-like macro without parentheses, or in a comment or string, writes nothing",
+         {{"m.h", "#include \"macros.h\"\n#include \"x.h\"\nint NOARGS;\n// DECLARE(a)\nconst char* s = \"INNER\";\n"},
+          macros,
+          x},
+         {"x.h: x::T x::U"},
+         {}},
+        {"a macro defined in a file this one does not see writes nothing",
+         {{"m.h", "#include \"x.h\"\nstruct S { DECLARE(A) };\n"}, macros, x},
+         {"x.h: x::T x::U"},
+         {}},
+        {"parameters, # and ## operands, members and declared names are no uses",
+         {{"m.h", "#include \"g.h\"\n#include \"x.h\"\n#define M(T) T a; U##V b; o.U(); s = #U; int U;\nnamespace x { M(int) }\n"},
+          {"g.h", ""},
+          x},
+         {"x.h: x::T x::U", "g.h: V"},
+         {}},
     });
 }
 

@@ -45,6 +45,11 @@ void addOnce(List& list, Value&& value)
 // nothing but braces costs no memory per brace.
 constexpr std::size_t maxDepth = 1024;
 
+// Macros within macros are followed this deep, and one expansion yields at
+// most this many uses, so that macros that write each other cost little.
+constexpr int maxMacroDepth = 4;
+constexpr int maxMacroUses = 256;
+
 bool looksLikeMacro(std::string_view name)
 {
     bool upper = false;
@@ -80,8 +85,9 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 } // namespace
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros)
-    : index(index), file(file), visible(visible), context(context), macros(macros)
+                       const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
+                       const MacroUses* macroUses)
+    : index(index), file(file), visible(visible), context(context), macros(macros), macroUses(macroUses)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
 }
@@ -176,6 +182,11 @@ void UseScanner::onChain(const Token* next)
 {
     Statement& st = statement();
     const bool single = chain.parts.size() == 1 && !chain.global;
+    if (single && macroUses != nullptr && st.head != Head::Namespace && st.head != Head::NamespaceAlias &&
+        st.head != Head::UsingNamespace && st.head != Head::Using && !isMemberAccess(previous, previousText)) {
+        int budget = maxMacroUses;
+        expandUses(chain.parts.front(), next, 0, budget);
+    }
     switch (st.head) {
     case Head::Namespace:
         if (isPunct(next, Punct::Assign)) {
@@ -544,6 +555,44 @@ bool UseScanner::expandMacro(std::string_view name)
         frames.push_back(std::move(frame));
     }
     return true;
+}
+
+void UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
+{
+    const std::vector<MacroUses::Definition>* definitions = macroUses->find(name);
+    if (definitions == nullptr)
+        return;
+    // The definitions this file sees, else those of the rest of its units.
+    std::vector<const MacroUses::Definition*> chosen;
+    for (int pass = 0; pass < 2 && chosen.empty(); ++pass)
+        for (const auto& definition : *definitions) {
+            if (definition.functionLike && next != nullptr && !next->is(Punct::LParen))
+                continue;
+            const std::size_t definer = definition.file;
+            const bool sees = pass == 0 ? definer == file || (definer < visible.size() && visible[definer])
+                                        : definer < context.size() && context[definer] != 0;
+            if (sees)
+                chosen.push_back(&definition);
+        }
+    for (const MacroUses::Definition* definition : chosen)
+        for (const MacroUses::Use& written : definition->uses) {
+            if (budget-- <= 0)
+                return;
+            Chain use;
+            use.global = written.global;
+            for (const auto& part : written.parts)
+                use.parts.push_back(part);
+            const bool single = use.parts.size() == 1 && !use.global;
+            if (single && depth + 1 < maxMacroDepth && macroUses->find(use.parts.front()) != nullptr) {
+                expandUses(use.parts.front(), nullptr, depth + 1, budget);
+                continue;
+            }
+            if (single && isHidden(use.parts.front()))
+                continue;
+            for (std::size_t count = 1; count <= use.parts.size(); ++count)
+                if (index.isTypeName(use.parts[count - 1]))
+                    resolve(use, count);
+        }
 }
 
 void UseScanner::openFrame()

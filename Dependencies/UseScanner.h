@@ -28,10 +28,16 @@
 // (IncludeGraph::context) is tried the same way, the first file read
 // winning. A definition the file cannot see either way gives nothing.
 //
+// A use of a macro that writes type names (MacroUses) is also a use of those
+// names, resolved where the macro is used, as the compiler reads the
+// expansion; the definitions taken are those in this file or the files it
+// includes, else those in the rest of its units.
+//
 // One scanner per file and thread; feed() every token in order, then
 // finish(). The index, the visibility flags and the macros must outlive the
 // scanner.
 
+#include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
 #include "Tokenizer/Token.h"
 #include "TypeExtraction/NamespaceMacros.h"
@@ -52,9 +58,11 @@ public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
     // `context[f]`: 0, or f's place in the rest of the units that include
     // `file` (IncludeGraph::context). `macros`: the tree's
-    // namespace macros (may be null), followed where they are used.
+    // namespace macros (may be null), followed where they are used;
+    // `macroUses`: the tree's macros that write type names (may be null).
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros);
+               const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
+               const MacroUses* macroUses = nullptr);
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -113,6 +121,9 @@ private:
     bool isHidden(std::string_view name) const;
     void elaboratedUse();
     bool expandMacro(std::string_view name);
+    // The uses that macro `name` writes; `next` is the token after it (null
+    // inside another macro); `budget` bounds the uses taken from one expansion.
+    void expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
     void openFrame();
     void closeFrame();
     void endStatement();
@@ -133,6 +144,7 @@ private:
     const std::vector<bool>& visible;
     const std::vector<std::uint32_t>& context;
     const TypeExtraction::NamespaceMacros* macros;
+    const MacroUses* macroUses;
 
     std::vector<Frame> frames;
     std::size_t untracked = 0; // braces opened beyond the deepest frame kept

@@ -5,7 +5,8 @@
 // of the whole tree are known; the merge (TypeTable) resolves them by
 // replaying `events` (the file's scope changes, words that may be namespace
 // macros, conditional directives and definitions, in text order) with the
-// tree's `macros`. The include directives are kept for the dependency pass.
+// tree's `macros`. The include directives, and the names that #defines
+// write, are kept for the dependency pass.
 
 #include "TypeExtraction/NamespaceMacros.h"
 #include "TypeExtraction/Scope.h"
@@ -20,6 +21,14 @@ namespace TypeExtraction {
 struct IncludeDirective {
     std::string name;    // as spelled between the quotes or angle brackets
     bool angled = false; // <...> rather than "..."
+};
+
+// A #define whose replacement writes names (MacroWords): the dependency pass
+// takes those that name types as uses where the macro is used.
+struct MacroText {
+    std::string name;
+    bool functionLike = false;
+    std::string words; // the names written, separated by blanks: "ns::T U ::V"
 };
 
 struct ScopeEvent {
@@ -38,6 +47,7 @@ struct FileTypes {
     std::vector<ScopeEvent> events;
     std::string eventText; // the names and words that events refer to
     std::vector<MacroDefinition> macros; // #defines that are empty or open/close namespaces
+    std::vector<MacroText> defines;       // #defines whose replacement writes names
 };
 
 } // namespace TypeExtraction

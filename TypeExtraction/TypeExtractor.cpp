@@ -1,6 +1,7 @@
 #include "TypeExtraction/TypeExtractor.h"
 
 #include "Tokenizer/Lexer.h"
+#include "TypeExtraction/MacroWords.h"
 #include "TypeExtraction/ScopeTracker.h"
 
 namespace TypeExtraction {
@@ -63,6 +64,8 @@ public:
         if (d.kind == Tokenizer::DirectiveKind::Define) {
             if (auto macro = readNamespaceMacro(source, d))
                 out.macros.push_back(std::move(*macro));
+            if (auto words = readMacroWords(source, d))
+                out.defines.push_back(std::move(*words));
         } else if (d.kind == Tokenizer::DirectiveKind::Include) {
             include(source, d);
         }

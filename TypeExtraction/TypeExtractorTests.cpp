@@ -180,6 +180,33 @@ TEST(ExtractTypes, IncludesAndMacros)
     EXPECT_EQ(types.macros[1].steps.size(), 2u);
 }
 
+TEST(ExtractTypes, NamesThatMacrosWrite)
+{
+    const struct {
+        const char* define;
+        const char* words; // "" when the macro is not kept
+        bool functionLike;
+    } rows[] = {
+        {"#define A ns::T + ::G Outer::template Inner\n", "ns::T ::G Outer::Inner", false},
+        {"#define F(a, ...) a::x a b##c #d e##f ns::T __VA_ARGS__\n", "ns::T", true},
+        {"#define G (x) + T\n", "x T", false},
+        {"#define M o.m p->q ~D T v; T* w = 0; T\n", "T", false},
+        {"#define N 0x10 + sizeof(int)\n", "", false},
+        {"#define P(x) x\n", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.define);
+        const FileTypes types = extractTypes(row.define);
+        if (*row.words == '\0') {
+            EXPECT_TRUE(types.defines.empty());
+            continue;
+        }
+        ASSERT_EQ(types.defines.size(), 1u);
+        EXPECT_EQ(types.defines[0].words, row.words);
+        EXPECT_EQ(types.defines[0].functionLike, row.functionLike);
+    }
+}
+
 TEST(ExtractTypes, SpecialisationsAreMarked)
 {
     const FileTypes types = extractTypes("template <class T> struct H {};\ntemplate <> struct H<int> {};\n"

@@ -16,6 +16,8 @@ using TypeExtraction::ScopeKind;
 void TypeTable::add(const std::string& file, TypeExtraction::FileTypes types)
 {
     includeLists.emplace_back(file, std::move(types.includes));
+    if (!types.defines.empty())
+        defineLists.emplace_back(file, std::move(types.defines));
     files.push_back(File{file, std::move(types.definitions), std::move(types.events), std::move(types.eventText),
                          std::move(types.macros)});
 }

@@ -34,6 +34,9 @@ public:
 
     // Each file's include directives, in the order of add().
     const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>& includes() const;
+    // Each file's #defines whose replacement holds words, in the order of add().
+    using FileDefines = std::vector<std::pair<std::string, std::vector<TypeExtraction::MacroText>>>;
+    const FileDefines& defines() const { return defineLists; }
     // The tree's namespace macros, resolved by finish(): for a later walk of
     // the same files with TypeExtraction::ScopeTracker.
     const TypeExtraction::NamespaceMacros& namespaceMacros() const { return macros; }
@@ -49,6 +52,7 @@ private:
 
     std::vector<File> files;
     std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>> includeLists;
+    FileDefines defineLists;
     TypeExtraction::NamespaceMacros macros;
 };
 
