@@ -692,18 +692,24 @@ void UseScanner::scopesOf(std::vector<std::string>& scopes) const
 
 std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excludeOwn)
 {
-    // A qualifier that looks like a macro and is no namespace or class of
-    // the table ("_GLIBCXX_STD_C::vector") stands for a namespace we cannot
-    // know: the rest is looked up as if unqualified.
-    const bool macroQualified = !given.global && count >= 2 && looksLikeMacro(given.parts.front()) &&
-                                !index.isQualifier(given.parts.front());
-    Chain dropped;
-    if (macroQualified) {
-        dropped.parts.assign(given.parts.begin() + 1, given.parts.end());
-        --count;
+    // A qualifier that looks like a macro ("_GLIBCXX_STD_C::vector") stands
+    // for a namespace we cannot know, unless the table holds the name with
+    // it as written: the rest is looked up as if unqualified.
+    const bool macroQualified = !given.global && count >= 2 && looksLikeMacro(given.parts.front());
+    if (!macroQualified)
+        return resolveWritten(given, count, excludeOwn);
+    if (index.isQualifier(given.parts.front())) {
+        std::string qualified = resolveWritten(given, count, excludeOwn);
+        if (!qualified.empty())
+            return qualified;
     }
-    const Chain& use = macroQualified ? dropped : given;
+    Chain dropped;
+    dropped.parts.assign(given.parts.begin() + 1, given.parts.end());
+    return resolveWritten(dropped, count - 1, excludeOwn);
+}
 
+std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool excludeOwn)
+{
     // A namespace alias or using-declaration stands for what it names.
     std::string written;
     bool global = use.global;

@@ -131,6 +131,8 @@ private:
     // Resolves parts[0, count) and records its dependencies; returns the
     // qualified name found (empty when none).
     std::string resolve(const Chain& given, std::size_t count, bool excludeOwn = false);
+    // The same without the rule for a leading macro qualifier.
+    std::string resolveWritten(const Chain& use, std::size_t count, bool excludeOwn);
     // The first scope with a definition in this file or in a file it
     // includes (or, inContext, in the rest of its units).
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
