@@ -34,24 +34,10 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         (entry.definition.specialisation ? specialisers : primaries)[id.first->second].push_back(file);
     }
     // The views are taken once `qualified` no longer grows.
-    std::unordered_map<std::size_t, std::vector<bool>> reached; // by file, computed once
     for (std::size_t id = 0; id < qualified.size(); ++id) {
         auto& definers = files[id];
         std::sort(definers.begin(), definers.end());
         definers.erase(std::unique(definers.begin(), definers.end()), definers.end());
-        std::vector<std::vector<bool>> includes;
-        if (definers.size() > 1) {
-            includes.assign(definers.size(), std::vector<bool>(definers.size(), false));
-            for (std::size_t i = 0; i < definers.size(); ++i) {
-                if (definers[i] >= graph.size())
-                    continue;
-                auto known = reached.find(definers[i]);
-                if (known == reached.end())
-                    known = reached.emplace(definers[i], graph.reachable(definers[i])).first;
-                for (std::size_t j = 0; j < definers.size(); ++j)
-                    includes[i][j] = i != j && definers[j] < known->second.size() && known->second[definers[j]];
-            }
-        }
         std::vector<bool> specialisationOnly;
         if (!specialisers[id].empty()) {
             auto& others = primaries[id];
@@ -61,7 +47,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         }
         const std::string_view name = qualified[id];
         byQualified.emplace(name,
-                            Definition{id, std::move(definers), std::move(includes), std::move(specialisationOnly)});
+                            Definition{id, std::move(definers), std::move(specialisationOnly)});
         const auto separator = name.rfind("::");
         shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
         for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)

@@ -26,10 +26,6 @@ public:
     struct Definition {
         std::size_t id;                 // the qualified name's number
         std::vector<std::size_t> files; // sorted, unique
-        // With several files: includes[i][j] when files[i] includes files[j],
-        // directly or transitively (a specialisation's file reaches its
-        // template's).
-        std::vector<std::vector<bool>> includes;
         // specialisationOnly[i] when files[i] defines only specialisations of
         // the name; empty when no file does.
         std::vector<bool> specialisationOnly;

@@ -774,14 +774,10 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
                 seen.push_back(position);
         if (seen.empty())
             continue;
-        // Of several definitions in sight, those whose files include none of
-        // the others: the template, not its specialisations.
+        // Several definitions in sight (alternatives in two headers): each.
         std::vector<std::size_t> primaries;
         for (std::size_t position : seen)
-            if (std::none_of(seen.begin(), seen.end(), [&](std::size_t other) {
-                    return !definition->includes.empty() && definition->includes[position][other];
-                }))
-                primaries.push_back(files[position]);
+            primaries.push_back(files[position]);
         if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
             return qualified;
         if (!excludeOwn && std::binary_search(files.begin(), files.end(), file)) {

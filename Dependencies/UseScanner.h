@@ -21,8 +21,8 @@
 // they name. The first scope where this file or a file it includes
 // (directly or transitively) defines the qualified name decides: this
 // file's own definition gives no dependency (unless it is a specialisation
-// of the template used); of several included ones, those whose files
-// include none of the others (the template, not its specialisations) each
+// of the template used); a file that holds only specialisations of the name
+// is never taken (the use names the template); several included ones each
 // give one. Only when no scope decides so, and the file does not declare
 // the name itself, the rest of the translation units it is included in
 // (IncludeGraph::context) is tried the same way, the first file read
