@@ -11,17 +11,15 @@ namespace {
 constexpr int maxNesting = 4;
 
 // "ns::T" as its parts; a leading "::" sets `global`.
-MacroUses::Use split(std::string_view chain)
+void split(std::string_view chain, std::vector<std::string_view>& parts, bool& global)
 {
-    MacroUses::Use use;
-    if (chain.substr(0, 2) == "::") {
-        use.global = true;
+    parts.clear();
+    global = chain.substr(0, 2) == "::";
+    if (global)
         chain.remove_prefix(2);
-    }
     for (std::size_t end; (end = chain.find("::")) != std::string_view::npos; chain.remove_prefix(end + 2))
-        use.parts.emplace_back(chain.substr(0, end));
-    use.parts.emplace_back(chain);
-    return use;
+        parts.push_back(chain.substr(0, end));
+    parts.push_back(chain);
 }
 
 } // namespace
@@ -42,6 +40,7 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
         bool typed = false; // writes a type name itself
     };
     std::vector<Candidate> candidates;
+    std::vector<std::string_view> parts;
     for (const auto& [path, macros] : defines) {
         const auto file = graph.find(path);
         if (!file)
@@ -51,15 +50,15 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
             std::string_view words = macro.words;
             while (!words.empty()) {
                 const std::size_t blank = std::min(words.find(' '), words.size());
-                const std::string_view chain = words.substr(0, blank);
+                bool global = false;
+                split(words.substr(0, blank), parts, global);
                 words.remove_prefix(std::min(blank + 1, words.size()));
-                Use use = split(chain);
-                const bool typed = std::any_of(use.parts.begin(), use.parts.end(),
-                                               [&](const std::string& part) { return index.isTypeName(part); });
-                const bool single = use.parts.size() == 1 && !use.global;
-                if (typed || (single && names.count(use.parts.front()) != 0)) {
+                const bool typed = std::any_of(parts.begin(), parts.end(),
+                                               [&](std::string_view part) { return index.isTypeName(part); });
+                const bool single = parts.size() == 1 && !global;
+                if (typed || (single && names.count(parts.front()) != 0)) {
                     candidate.typed = candidate.typed || typed;
-                    candidate.uses.push_back(std::move(use));
+                    candidate.uses.push_back({{parts.begin(), parts.end()}, global});
                 }
             }
             if (!candidate.uses.empty())

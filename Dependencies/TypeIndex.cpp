@@ -53,6 +53,21 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)
             qualifiers.insert(name.substr(begin, end - begin));
     }
+    fillNameBits();
+}
+
+void TypeIndex::fillNameBits()
+{
+    // About sixteen bits per name: one in sixteen other words passes.
+    std::size_t bits = 64;
+    while (bits < 16 * shortNames.size())
+        bits *= 2;
+    nameBits.assign(bits / 64, 0);
+    nameBitMask = bits - 1;
+    for (const std::string_view name : shortNames) {
+        const std::size_t hash = std::hash<std::string_view>{}(name) & nameBitMask;
+        nameBits[hash >> 6] |= std::uint64_t(1) << (hash & 63);
+    }
 }
 
 const TypeIndex::Definition* TypeIndex::find(std::string_view name) const

@@ -11,6 +11,8 @@
 #include "TypeTable/TypeTable.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,7 +34,7 @@ public:
     };
 
     // Whether some type of the table has this unqualified name.
-    bool isTypeName(std::string_view name) const { return shortNames.count(name) != 0; }
+    bool isTypeName(std::string_view name) const { return mayBeTypeName(name) && shortNames.count(name) != 0; }
     // Whether some qualified name of the table holds this name as a qualifier.
     bool isQualifier(std::string_view name) const { return qualifiers.count(name) != 0; }
     // The definitions of `qualified`, or null.
@@ -42,6 +44,17 @@ public:
     std::size_t fileCount() const { return paths.size(); }
 
 private:
+    void fillNameBits();
+    // One bit per hash of the short names: most words of a text are no type
+    // name, and this tells most of them so at the cost of one cache line.
+    bool mayBeTypeName(std::string_view name) const
+    {
+        const std::size_t hash = std::hash<std::string_view>{}(name) & nameBitMask;
+        return (nameBits[hash >> 6] >> (hash & 63) & 1) != 0;
+    }
+
+    std::vector<std::uint64_t> nameBits;
+    std::size_t nameBitMask = 0;
     std::vector<std::string> qualified; // by id; the views below point into it
     std::vector<std::string> paths;
     std::unordered_map<std::string_view, Definition> byQualified;
