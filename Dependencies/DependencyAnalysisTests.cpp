@@ -304,6 +304,13 @@ TEST(DependencyAnalysis, UsesThatMacrosWrite)
           x},
          {"x.h: x::T x::U"},
          {}},
+        {"of alternative definitions, only what every one writes",
+         {{"m.h", "#include \"alt.h\"\n#include \"x.h\"\nCHECK(1) BOTH\n"},
+          {"alt.h", "#ifdef A\n#define CHECK(c) static_assert(c)\n#define BOTH x::U a;\n#else\n"
+                    "#define CHECK(c) x::T<c>\n#define BOTH x::U b; x::T c;\n#endif\n"},
+          x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::U"}},
         {"a macro defined in a file this one does not see writes nothing",
          {{"m.h", "#include \"x.h\"\nstruct S { DECLARE(A) };\n"}, macros, x},
          {"x.h: x::T x::U"},

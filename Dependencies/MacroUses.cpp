@@ -61,8 +61,7 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
                     candidate.uses.push_back({{parts.begin(), parts.end()}, global});
                 }
             }
-            if (!candidate.uses.empty())
-                candidates.push_back(std::move(candidate));
+            candidates.push_back(std::move(candidate)); // also an alternative that writes no type
         }
     }
 

@@ -574,10 +574,21 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
             if (sees)
                 chosen.push_back(&definition);
         }
-    for (const MacroUses::Definition* definition : chosen)
-        for (const MacroUses::Use& written : definition->uses) {
+    // Alternative definitions (the branches of a conditional): only what
+    // every one of them writes is surely written.
+    auto everyOneWrites = [&](const MacroUses::Use& written) {
+        return std::all_of(chosen.begin() + 1, chosen.end(), [&](const MacroUses::Definition* other) {
+            return std::any_of(other->uses.begin(), other->uses.end(), [&](const MacroUses::Use& use) {
+                return use.global == written.global && use.parts == written.parts;
+            });
+        });
+    };
+    if (!chosen.empty())
+        for (const MacroUses::Use& written : chosen.front()->uses) {
             if (budget-- <= 0)
                 return;
+            if (!everyOneWrites(written))
+                continue;
             Chain use;
             use.global = written.global;
             for (const auto& part : written.parts)

@@ -24,7 +24,9 @@ struct IncludeDirective {
 };
 
 // A #define whose replacement writes names (MacroWords): the dependency pass
-// takes those that name types as uses where the macro is used.
+// takes those that name types as uses where the macro is used. A definition
+// that writes none is kept when the file also defines the name otherwise
+// (the alternatives of a conditional).
 struct MacroText {
     std::string name;
     bool functionLike = false;

@@ -108,8 +108,6 @@ std::optional<MacroText> readMacroWords(std::string_view source, const Tokenizer
         if (std::find(written.begin(), written.end(), chain) == written.end())
             written.push_back(std::move(chain));
     }
-    if (written.empty())
-        return std::nullopt;
     macro.name = std::string(name.text(source));
     for (const auto& chain : written) {
         if (!macro.words.empty())

@@ -6,8 +6,8 @@
 // replacement ("T", "ns::T", "::ns::T"), except keywords, the parameters and
 // what starts with one, the operands of # and ##, member names after "." and
 // "->" and the variables before them, destructor names, and the names the
-// replacement itself declares ("T name;", "T* name = ..."). Nothing when no
-// name is left.
+// replacement itself declares ("T name;", "T* name = ..."). Nothing when the
+// directive defines no macro; empty words when no name is left.
 
 #include "TypeExtraction/FileTypes.h"
 #include "Tokenizer/Directive.h"

@@ -4,6 +4,8 @@
 #include "TypeExtraction/MacroWords.h"
 #include "TypeExtraction/ScopeTracker.h"
 
+#include <unordered_set>
+
 namespace TypeExtraction {
 
 namespace {
@@ -39,6 +41,22 @@ public:
         out.events.push_back(e);
     }
 
+    // A #define that writes no name matters as the alternative of one that does.
+    void finish()
+    {
+        if (silentDefines.empty() || out.defines.empty())
+            return;
+        std::unordered_set<std::string_view> writing; // views into out.defines: no push_back while used
+        for (const MacroText& macro : out.defines)
+            writing.insert(macro.name);
+        std::vector<MacroText> alternatives;
+        for (MacroText& macro : silentDefines)
+            if (writing.count(macro.name) != 0)
+                alternatives.push_back(std::move(macro));
+        for (MacroText& macro : alternatives)
+            out.defines.push_back(std::move(macro));
+    }
+
     void scopeClosed(const ScopeTracker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
 
     void macroWord(const ScopeTracker&, std::string_view word, bool afterInline) override
@@ -65,7 +83,7 @@ public:
             if (auto macro = readNamespaceMacro(source, d))
                 out.macros.push_back(std::move(*macro));
             if (auto words = readMacroWords(source, d))
-                out.defines.push_back(std::move(*words));
+                (words->words.empty() ? silentDefines : out.defines).push_back(std::move(*words));
         } else if (d.kind == Tokenizer::DirectiveKind::Include) {
             include(source, d);
         }
@@ -101,6 +119,7 @@ private:
     }
 
     FileTypes& out;
+    std::vector<MacroText> silentDefines; // #defines that write no name
 };
 
 } // namespace
@@ -110,6 +129,7 @@ FileTypes extractTypes(std::string_view source)
     FileTypes types;
     Collector collector(types);
     ScopeTracker(source, collector).run();
+    collector.finish();
     return types;
 }
 

@@ -205,6 +205,14 @@ TEST(ExtractTypes, NamesThatMacrosWrite)
         EXPECT_EQ(types.defines[0].words, row.words);
         EXPECT_EQ(types.defines[0].functionLike, row.functionLike);
     }
+
+    // One that writes nothing is kept as the alternative of one that writes.
+    const FileTypes alternatives = extractTypes("#define Q 1\n#if A\n#define S(x) static_assert(x)\n#else\n"
+                                                "#define S(x) ns::Check<x>\n#endif\n");
+    ASSERT_EQ(alternatives.defines.size(), 2u);
+    EXPECT_EQ(alternatives.defines[0].words, "ns::Check");
+    EXPECT_EQ(alternatives.defines[1].name, "S");
+    EXPECT_EQ(alternatives.defines[1].words, "");
 }
 
 TEST(ExtractTypes, SpecialisationsAreMarked)
