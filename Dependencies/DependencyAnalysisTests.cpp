@@ -439,9 +439,25 @@ TEST(DependencyAnalysis, PathologicalTextsEndWithTheirUsesStillFound)
     const std::string deep = "#include \"x.h\"\n" + braces + "x::T a;" + std::string(200000, '}') + "\nx::U b;\n";
     const std::string heads = "#include \"x.h\"\n" + templates + "\n;}}} x::U b;\n";
     const std::string many = "#include \"x.h\"\n" + repeated + "namespace q { T t; }\n";
+    // A macro of 20,000 parameters and names, macros that write each other
+    // in a circle, each used many times.
+    std::string wide = "#define WIDE(";
+    std::string wideBody;
+    for (int index = 0; index < 20000; ++index) {
+        wide += (index == 0 ? "p" : ", p") + std::to_string(index);
+        wideBody += " p" + std::to_string(index) + " n" + std::to_string(index);
+    }
+    wide += ")" + wideBody + " x::U\n";
+    for (int index = 0; index < 100; ++index)
+        wide += "#define C" + std::to_string(index) + " C" + std::to_string((index + 1) % 100) + " C" +
+                std::to_string((index + 7) % 100) + " x::U\n";
+    for (int index = 0; index < 10000; ++index)
+        wide += "WIDE(1) C" + std::to_string(index % 100) + "\n";
+    const std::string macros = "#include \"x.h\"\n" + wide + "x::T t;\n";
     const std::vector<std::pair<const char*, std::string>> texts = {
-        {"deep braces", deep}, {"template heads", heads}, {"repeated declarations", many}};
-    const std::vector<std::vector<std::string>> expected = {{"x.h: x::T x::U"}, {"x.h: x::U"}, {"x.h: x::T"}};
+        {"deep braces", deep}, {"template heads", heads}, {"repeated declarations", many}, {"macros", macros}};
+    const std::vector<std::vector<std::string>> expected = {
+        {"x.h: x::T x::U"}, {"x.h: x::U"}, {"x.h: x::T"}, {"x.h: x::T x::U"}};
     for (std::size_t index = 0; index < texts.size(); ++index) {
         SCOPED_TRACE(texts[index].first);
         Tree tree({{"m.h", texts[index].second.c_str()}, x}, {"x.h: x::T x::U"});

@@ -49,6 +49,7 @@ constexpr std::size_t maxDepth = 1024;
 // most this many uses, so that macros that write each other cost little.
 constexpr int maxMacroDepth = 4;
 constexpr int maxMacroUses = 256;
+constexpr std::size_t maxMacroDefinitions = 16; // alternatives of one macro compared
 
 bool looksLikeMacro(std::string_view name)
 {
@@ -571,7 +572,7 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
             const std::size_t definer = definition.file;
             const bool sees = pass == 0 ? definer == file || (definer < visible.size() && visible[definer])
                                         : definer < context.size() && context[definer] != 0;
-            if (sees)
+            if (sees && chosen.size() < maxMacroDefinitions)
                 chosen.push_back(&definition);
         }
     // Alternative definitions (the branches of a conditional): only what

@@ -37,6 +37,10 @@ bool isDeclarator(const Token& before, const Token& after)
     }
 }
 
+// A replacement's first names this many are kept: real macros write far
+// fewer, and a pathological one costs no more than this.
+constexpr std::size_t maxNames = 256;
+
 } // namespace
 
 std::optional<MacroText> readMacroWords(std::string_view source, const Tokenizer::Directive& directive)
@@ -62,12 +66,13 @@ std::optional<MacroText> readMacroWords(std::string_view source, const Tokenizer
                 parameters.push_back("__VA_ARGS__");
         ++i;
     }
+    std::sort(parameters.begin(), parameters.end());
     auto isParameter = [&](std::string_view word) {
-        return std::find(parameters.begin(), parameters.end(), word) != parameters.end();
+        return std::binary_search(parameters.begin(), parameters.end(), word);
     };
 
     std::vector<std::string> written;
-    while (i < tokens.size()) {
+    while (i < tokens.size() && written.size() < maxNames) {
         const bool global = tokens[i].is(Punct::ColonColon);
         if (tokens[i].kind != TokenKind::Identifier && !global) {
             ++i;

@@ -7,7 +7,8 @@
 // what starts with one, the operands of # and ##, member names after "." and
 // "->" and the variables before them, destructor names, and the names the
 // replacement itself declares ("T name;", "T* name = ..."). Nothing when the
-// directive defines no macro; empty words when no name is left.
+// directive defines no macro; empty words when no name is left. At most the
+// first 256 different names are kept.
 
 #include "TypeExtraction/FileTypes.h"
 #include "Tokenizer/Directive.h"
