@@ -1,7 +1,8 @@
 #include "Dependencies/MacroUses.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstdint>
+#include <limits>
 
 namespace Dependencies {
 
@@ -26,18 +27,22 @@ void split(std::string_view chain, std::vector<std::string_view>& parts, bool& g
 
 MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph)
 {
-    std::unordered_set<std::string_view> names;
+    // Macro names by number, so that what counts is a flag per number.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::unordered_map<std::string_view, std::uint32_t> ids;
     for (const auto& [path, macros] : defines)
         for (const auto& macro : macros)
-            names.insert(macro.name);
+            ids.emplace(macro.name, std::uint32_t(ids.size()));
 
     // Each definition with the type names and macro names it writes.
     struct Candidate {
         const std::string* name;
+        std::uint32_t id;
         std::size_t file;
         bool functionLike;
         std::vector<Use> uses;
-        bool typed = false; // writes a type name itself
+        std::vector<std::uint32_t> macros; // per use: the macro it names, or none
+        bool typed = false;                // writes a type name itself
     };
     std::vector<Candidate> candidates;
     std::vector<std::string_view> parts;
@@ -46,7 +51,7 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
         if (!file)
             continue;
         for (const auto& macro : macros) {
-            Candidate candidate{&macro.name, *file, macro.functionLike, {}, false};
+            Candidate candidate{&macro.name, ids[macro.name], *file, macro.functionLike, {}, {}, false};
             std::string_view words = macro.words;
             while (!words.empty()) {
                 const std::size_t blank = std::min(words.find(' '), words.size());
@@ -55,48 +60,54 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
                 words.remove_prefix(std::min(blank + 1, words.size()));
                 const bool typed = std::any_of(parts.begin(), parts.end(),
                                                [&](std::string_view part) { return index.isTypeName(part); });
-                const bool single = parts.size() == 1 && !global;
-                if (typed || (single && names.count(parts.front()) != 0)) {
-                    candidate.typed = candidate.typed || typed;
-                    candidate.uses.push_back({{parts.begin(), parts.end()}, global});
+                std::uint32_t nested = none;
+                if (!typed && parts.size() == 1 && !global) {
+                    const auto it = ids.find(parts.front());
+                    if (it == ids.end())
+                        continue;
+                    nested = it->second;
+                } else if (!typed) {
+                    continue;
                 }
+                candidate.typed = candidate.typed || typed;
+                candidate.uses.push_back({{parts.begin(), parts.end()}, global});
+                candidate.macros.push_back(nested);
             }
             candidates.push_back(std::move(candidate)); // also an alternative that writes no type
         }
     }
 
     // A macro counts when it writes a type name, or a macro that counts.
-    std::unordered_set<std::string_view> useful;
-    for (const auto& candidate : candidates)
+    std::vector<bool> useful(ids.size(), false);
+    std::vector<const Candidate*> writingMacros; // those that write only macro names
+    for (const auto& candidate : candidates) {
         if (candidate.typed)
-            useful.insert(*candidate.name);
+            useful[candidate.id] = true;
+        else if (!candidate.uses.empty())
+            writingMacros.push_back(&candidate);
+    }
     for (int round = 1; round < maxNesting; ++round) {
         bool grew = false;
-        for (const auto& candidate : candidates)
-            if (useful.count(*candidate.name) == 0)
-                for (const auto& use : candidate.uses)
-                    if (use.parts.size() == 1 && !use.global && useful.count(use.parts.front()) != 0) {
-                        useful.insert(*candidate.name);
-                        grew = true;
-                        break;
-                    }
+        for (const Candidate* candidate : writingMacros)
+            if (!useful[candidate->id] &&
+                std::any_of(candidate->macros.begin(), candidate->macros.end(),
+                            [&](std::uint32_t nested) { return nested != none && useful[nested]; })) {
+                useful[candidate->id] = true;
+                grew = true;
+            }
         if (!grew)
             break;
     }
 
     for (auto& candidate : candidates) {
-        if (useful.count(*candidate.name) == 0)
+        if (!useful[candidate.id])
             continue;
         Definition definition;
         definition.file = candidate.file;
         definition.functionLike = candidate.functionLike;
-        for (auto& use : candidate.uses) {
-            const bool macro = use.parts.size() == 1 && !use.global && useful.count(use.parts.front()) != 0;
-            const bool typed = std::any_of(use.parts.begin(), use.parts.end(),
-                                           [&](const std::string& part) { return index.isTypeName(part); });
-            if (macro || typed)
-                definition.uses.push_back(std::move(use));
-        }
+        for (std::size_t use = 0; use < candidate.uses.size(); ++use)
+            if (candidate.macros[use] == none || useful[candidate.macros[use]])
+                definition.uses.push_back(std::move(candidate.uses[use]));
         byName[*candidate.name].push_back(std::move(definition));
     }
     for (const auto& [name, definitions] : byName)
