@@ -286,6 +286,8 @@ TEST_F(TracedPoolTest, ASizedPoolRunsThatManyWorkersAtOnceAndTracesNothing)
         EXPECT_TRUE(extraWaited);
         EXPECT_TRUE(extraRan.load());
     }
-    // Only the fixture's default pool traced its workers.
+    // Only the fixture's default pool traced its workers. Stopping drains
+    // the logger, so every text queued so far is in the buffer.
+    TraceLog.stop();
     EXPECT_EQ(captured("\n--starting threadpool thread ").size(), 8u);
 }
