@@ -2,7 +2,7 @@
 // their pool, the merge, the reports and the exit statuses.
 #include "Analyze/AnalyzeProgram.h"
 #include "Analyze/UnreadableFile.h"
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Runs the built orrisgate-analyze as a user does and checks what reaches
 // standard output and the exit status.
-#include "Executive/RunProgram.h"
-#include "Platform/TestFolder.h"
+#include "TestSupport/RunProgram.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

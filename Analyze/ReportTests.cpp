@@ -1,6 +1,6 @@
 #include "Analyze/DependencyReport.h"
 #include "Analyze/TypeReport.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

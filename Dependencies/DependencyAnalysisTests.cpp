@@ -1,6 +1,6 @@
 #include "Dependencies/DependencyAnalysis.h"
 
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <gtest/gtest.h>

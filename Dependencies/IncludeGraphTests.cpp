@@ -1,6 +1,6 @@
 #include "Dependencies/IncludeGraph.h"
 
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

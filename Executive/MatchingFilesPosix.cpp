@@ -1,7 +1,7 @@
 // POSIX: find(1) walks the tree and matches names, case-sensitively.
 #include "Executive/MatchingFiles.h"
 
-#include "Executive/RunProgram.h"
+#include "TestSupport/RunProgram.h"
 
 #include <algorithm>
 #include <sstream>

@@ -2,9 +2,9 @@
 // the interleaving of the workers vary, so a pass is checked as sets and
 // orders, never as one fixed text.
 #include "Executive/MatchingFiles.h"
-#include "Executive/RunProgram.h"
-#include "Platform/TestFolder.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/RunProgram.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestPlatform.h"
 #include "Logger/LogText.h"
 #include "Platform/PathSeparator.h"
 

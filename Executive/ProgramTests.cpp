@@ -1,7 +1,7 @@
 // Runs the built program and checks what a user sees.
-#include "Executive/RunProgram.h"
+#include "TestSupport/RunProgram.h"
 #include "Logger/LogText.h"
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // is on its way to it.
 #include "FileMgr/FileMgr.h"
 
-#include "Platform/TestFolder.h"
-#include "Platform/TestLongPaths.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestLongPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "FileMgr/FileMgr.h"
 
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 #include "Platform/PathSeparator.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "FileSystem/FileInfo.h"
 
 #include "Platform/FileApi.h"
-#include "Platform/TestFolder.h"
-#include "Platform/TestPlatform.h"
-#include "Platform/TestTimeZone.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestPlatform.h"
+#include "TestSupport/TestTimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FileSystem/File.h"
 
-#include "Platform/TestFolder.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // library: listings, snapshots, files, copies, directories and full paths.
 #include "FileSystem/FileSystem.h"
 
-#include "Platform/TestFolder.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestPlatform.h"
 #include "Platform/Wtf8.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "FileSystem/Path.h"
 
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/FileApi.h"
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 

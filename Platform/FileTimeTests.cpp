@@ -1,5 +1,5 @@
 #include "Platform/FileApi.h"
-#include "Platform/TestTimeZone.h"
+#include "TestSupport/TestTimeZone.h"
 
 #ifndef _WIN32
 #include "Platform/EntryPosix.h"

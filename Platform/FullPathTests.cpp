@@ -1,6 +1,6 @@
 #include "Platform/FileApi.h"
-#include "Platform/TestFolder.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestFolder.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/PathSeparator.h"
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

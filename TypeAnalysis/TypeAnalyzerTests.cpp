@@ -2,7 +2,7 @@
 // end the pool's workers for every later test in the process.
 #include "TypeAnalysis/TypeAnalyzer.h"
 
-#include "Platform/TestFolder.h"
+#include "TestSupport/TestFolder.h"
 #include "Logger/LogText.h"
 #include "Logger/Logger.h"
 #include "Platform/PathSeparator.h"

@@ -1,5 +1,5 @@
 // Test support, POSIX: no Wine here.
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // quoted path, a blank and `arguments`, which the child's runtime splits by
 // the Windows rules: double quotes group, nothing is expanded. The command
 // line is UTF-8 here and reaches the child as UTF-16.
-#include "Executive/RunProgram.h"
+#include "TestSupport/RunProgram.h"
 
 #include "Platform/Wtf8.h"
 

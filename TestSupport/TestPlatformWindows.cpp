@@ -1,5 +1,5 @@
 // Test support, Windows: asks Wine's own entry points, where they exist.
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include "Platform/Wtf8.h"
 

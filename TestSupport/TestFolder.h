@@ -5,7 +5,7 @@
 // as the library's are, on Windows too, where the folder's own writes and its
 // removal take the long-path form, so that no depth is out of reach.
 
-#include "Platform/TestPlatform.h"
+#include "TestSupport/TestPlatform.h"
 
 #include <filesystem>
 #include <fstream>

@@ -25,7 +25,7 @@ inline bool runningAsRoot()
 #endif
 }
 
-// Defined in Platform/TestPlatform*.cpp (the PlatformTestSupport library).
+// Defined in TestSupport/TestPlatform*.cpp.
 
 // The Windows build runs here under Wine, which adds rules of its own: the
 // Linux root is drive Z:, and a path that begins with "/" is a Linux path.

@@ -1,4 +1,4 @@
-#include "Executive/RunProgram.h"
+#include "TestSupport/RunProgram.h"
 
 #include <array>
 #include <cstdio>
