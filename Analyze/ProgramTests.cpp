@@ -9,15 +9,6 @@
 
 namespace {
 
-// `text` as the program's standard output delivers it.
-std::string asReceived(const std::string& text)
-{
-    std::string bytes;
-    for (char c : text)
-        bytes += c == '\n' ? std::string(programLineEnd) : std::string(1, c);
-    return bytes;
-}
-
 std::string jsonPath(const std::string& path)
 {
     std::string escaped;

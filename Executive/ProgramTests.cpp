@@ -8,19 +8,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-// `text` as standard output receives it from the program.
-std::string asReceived(const std::string& text)
-{
-    std::string bytes;
-    for (char c : text)
-        bytes += c == '\n' ? std::string(programLineEnd) : std::string(1, c);
-    return bytes;
-}
-
-} // namespace
-
 TEST(Program, NoArgumentPrintsTheUsageAndExitsWithOne)
 {
     const ProgramResult r = runProgram(ORRISGATE_EXE, "");

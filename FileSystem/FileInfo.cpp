@@ -2,20 +2,13 @@
 
 #include "FileSystem/Path.h"
 #include "Platform/FileApi.h"
+#include "Platform/FileTimeTicks.h"
 
 #include <cstdio>
 
 namespace FileSystem {
 
 namespace {
-
-FILETIME fileTimeOf(std::uint64_t ticks)
-{
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(ticks);
-    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return time;
-}
 
 std::string twoDigits(unsigned value)
 {
@@ -38,8 +31,7 @@ FileInfo::FileInfo(const std::string& fileSpec)
     isGood = true;
     fileName = record.cFileName;
     attributes = static_cast<std::uint32_t>(record.dwFileAttributes);
-    const FILETIME written = record.ftLastWriteTime;
-    lastWriteTime = (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    lastWriteTime = ticksOf(record.ftLastWriteTime);
     bytes = (static_cast<std::uint64_t>(record.nFileSizeHigh) << 32) | static_cast<std::uint64_t>(record.nFileSizeLow);
     FindClose(handle);
 }

@@ -3,7 +3,9 @@
 // counted in bytes of UTF-8.
 #include "Platform/FileApi.h"
 
+#include "Platform/BufferText.h"
 #include "Platform/CallsWindows.h"
+#include "Platform/FileTimeTicks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,33 +13,13 @@
 
 namespace {
 
-// Writes `text` with its terminator when it fits: its length, else the size
-// needed.
-DWORD deliver(const std::string& text, DWORD nBufferLength, LPSTR lpBuffer)
-{
-    const auto needed = static_cast<DWORD>(text.size() + 1);
-    if (lpBuffer == nullptr || needed > nBufferLength)
-        return needed;
-    std::memcpy(lpBuffer, text.c_str(), needed);
-    return needed - 1;
-}
-
-FILETIME fileTime(std::uint64_t ticks)
-{
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-std::uint64_t ticks(const FILETIME& time)
-{
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
 
 void fill(const WindowsCalls::Entry& entry, WIN32_FIND_DATAA& record)
 {
     record.dwFileAttributes = entry.attributes;
-    record.ftCreationTime = fileTime(entry.creationTime);
-    record.ftLastAccessTime = fileTime(entry.accessTime);
-    record.ftLastWriteTime = fileTime(entry.writeTime);
+    record.ftCreationTime = fileTimeOf(entry.creationTime);
+    record.ftLastAccessTime = fileTimeOf(entry.accessTime);
+    record.ftLastWriteTime = fileTimeOf(entry.writeTime);
     record.nFileSizeHigh = static_cast<DWORD>(entry.size >> 32);
     record.nFileSizeLow = static_cast<DWORD>(entry.size);
     const std::size_t length = std::min(entry.name.size(), sizeof record.cFileName - 1);
@@ -77,7 +59,7 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
     const std::string full = lpFileName == nullptr ? std::string() : WindowsCalls::fullPath(lpFileName);
     if (full.empty())
         return 0;
-    const DWORD result = deliver(full, nBufferLength, lpBuffer);
+    const DWORD result = deliverText(full, nBufferLength, lpBuffer);
     if (lpFilePart != nullptr && result < nBufferLength) {
         const std::string::size_type last = full.find_last_of('\\');
         *lpFilePart = last == std::string::npos || last + 1 == full.size() ? nullptr : lpBuffer + last + 1;
@@ -88,7 +70,7 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 {
     const std::string current = WindowsCalls::currentDirectory();
-    return current.empty() ? 0 : deliver(current, nBufferLength, lpBuffer);
+    return current.empty() ? 0 : deliverText(current, nBufferLength, lpBuffer);
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName)
@@ -125,16 +107,16 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName)
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, LPFILETIME lpLocalFileTime)
 {
     std::uint64_t local = 0;
-    if (!WindowsCalls::toLocalTime(ticks(*lpFileTime), local))
+    if (!WindowsCalls::toLocalTime(ticksOf(*lpFileTime), local))
         return 0;
-    *lpLocalFileTime = fileTime(local);
+    *lpLocalFileTime = fileTimeOf(local);
     return 1;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
 {
     WindowsCalls::CalendarTime fields{};
-    if (!WindowsCalls::splitTime(ticks(*lpFileTime), fields))
+    if (!WindowsCalls::splitTime(ticksOf(*lpFileTime), fields))
         return 0;
     *lpSystemTime = SYSTEMTIME{fields.year, fields.month, fields.dayOfWeek, fields.day,
                                fields.hour, fields.minute, fields.second, fields.milliseconds};
@@ -143,7 +125,7 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, LPSYSTEMTIME lpSystemTime)
 
 LONG CompareFileTime(const FILETIME* lpFileTime1, const FILETIME* lpFileTime2)
 {
-    const std::uint64_t a = ticks(*lpFileTime1);
-    const std::uint64_t b = ticks(*lpFileTime2);
+    const std::uint64_t a = ticksOf(*lpFileTime1);
+    const std::uint64_t b = ticksOf(*lpFileTime2);
     return a < b ? -1 : a > b ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // POSIX: full path names and the current directory. Full paths are folded
 // lexically: nothing on disk is looked at and no link is followed. Neither
 // has a length limit.
+#include "Platform/BufferText.h"
 #include "Platform/DirectoryChainPosix.h"
 #include "Platform/FileApi.h"
 
@@ -27,17 +28,6 @@ std::string currentDirectory()
     }
 }
 
-// Writes `text` with its terminator when it fits: its length, else the size
-// needed.
-DWORD deliver(const std::string& text, DWORD nBufferLength, LPSTR lpBuffer)
-{
-    const auto needed = static_cast<DWORD>(text.size() + 1);
-    if (lpBuffer == nullptr || needed > nBufferLength)
-        return needed;
-    std::memcpy(lpBuffer, text.c_str(), needed);
-    return needed - 1;
-}
-
 } // namespace
 
 DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart)
@@ -47,7 +37,7 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
     if (DirectoryChain::isFolded(lpFileName)) {
         // Already in full form, as every path of a walk is: no copy of its components.
         const std::string full = lpFileName;
-        const DWORD result = deliver(full, nBufferLength, lpBuffer);
+        const DWORD result = deliverText(full, nBufferLength, lpBuffer);
         if (lpFilePart != nullptr && result < nBufferLength)
             *lpFilePart = full.size() == 1 ? nullptr : lpBuffer + full.rfind('/') + 1;
         return result;
@@ -81,7 +71,7 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
     if (full.empty())
         full = "/";
 
-    const DWORD result = deliver(full, nBufferLength, lpBuffer);
+    const DWORD result = deliverText(full, nBufferLength, lpBuffer);
     if (lpFilePart != nullptr && result < nBufferLength)
         *lpFilePart = components.empty() ? nullptr : lpBuffer + (full.size() - components.back().size());
     return result;
@@ -90,7 +80,7 @@ DWORD GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, L
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer)
 {
     const std::string current = currentDirectory();
-    return current.empty() ? 0 : deliver(current, nBufferLength, lpBuffer);
+    return current.empty() ? 0 : deliverText(current, nBufferLength, lpBuffer);
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName)

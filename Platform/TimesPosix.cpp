@@ -1,6 +1,7 @@
 // POSIX: file-time arithmetic. Local time uses the offset from UTC in force
 // at the instant converted, daylight saving included, from the TZ setting.
 #include "Platform/EntryPosix.h"
+#include "Platform/FileTimeTicks.h"
 
 #include <ctime>
 
@@ -9,11 +10,6 @@ namespace {
 constexpr std::uint64_t largestTime = 0x7FFFFFFFFFFFFFFFull;
 constexpr std::int64_t daysFrom1601To1970 = 134774;
 constexpr std::uint64_t ticksPerDay = 86400ull * EntryPosix::ticksPerSecond;
-
-std::uint64_t ticksOf(const FILETIME& time)
-{
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
 
 // Year, month and day of a day counted from 1 January 1970, in the
 // proleptic Gregorian calendar (era arithmetic over 400-year cycles).

@@ -28,3 +28,7 @@ std::string quotedArgument(const std::string& argument);
 // What each "\n" that the program writes to standard output arrives as: "\n"
 // on POSIX; "\r\n" on Windows, where a console program writes in text mode.
 extern const char programLineEnd[];
+
+// `text`, written by the program, as its standard output delivers it: each
+// "\n" replaced by programLineEnd.
+std::string asReceived(const std::string& text);

@@ -533,18 +533,44 @@ void ScopeTracker::abortHead(const Token& t)
     }
 }
 
-void ScopeTracker::classHead(const Token& t)
+// What the heads of classes and enums read alike: attributes, the words of
+// the name, "::", a trailing macro's arguments, and a bare declaration's end.
+// False for a token the head itself must judge.
+bool ScopeTracker::headToken(const Token& t)
 {
     Head& h = state.head;
     if (startSkipIfAttribute(t))
-        return;
+        return true;
     if (t.kind == TokenKind::Identifier) {
         if (!headWord(t))
             abortHead(t);
-        return;
+        return true;
     }
     switch (t.punct()) {
-    case Punct::ColonColon: h.colonColon = true; return;
+    case Punct::ColonColon: h.colonColon = true; return true;
+    case Punct::LParen:
+        if (h.trailingMacro) {
+            h.trailingMacro = false;
+            startSkip(SkipKind::Parens, 1);
+            return true;
+        }
+        return false;
+    case Punct::Semicolon:
+        if (state.statement.resume != Phase::Typedef) {
+            resetStatement();
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void ScopeTracker::classHead(const Token& t)
+{
+    Head& h = state.head;
+    if (headToken(t))
+        return;
+    switch (t.punct()) {
     case Punct::Less:
         if (h.haveName) {
             h.afterArguments = true;
@@ -554,11 +580,6 @@ void ScopeTracker::classHead(const Token& t)
         }
         break;
     case Punct::LParen:
-        if (h.trailingMacro) {
-            h.trailingMacro = false;
-            startSkip(SkipKind::Parens, 1);
-            return;
-        }
         if (h.haveName && !h.afterArguments && looksLikeMacro(h.written)) {
             h.haveName = false;
             h.written.clear();
@@ -568,12 +589,6 @@ void ScopeTracker::classHead(const Token& t)
         break;
     case Punct::Colon: state.statement.phase = Phase::BaseClause; return;
     case Punct::LBrace: openClass(); return;
-    case Punct::Semicolon:
-        if (state.statement.resume != Phase::Typedef) {
-            resetStatement();
-            return;
-        }
-        break;
     default: break;
     }
     abortHead(t);
@@ -581,33 +596,13 @@ void ScopeTracker::classHead(const Token& t)
 
 void ScopeTracker::enumHead(const Token& t)
 {
-    Head& h = state.head;
-    if (startSkipIfAttribute(t))
+    if ((t.is(Keyword::Class) || t.is(Keyword::Struct)) && !state.head.haveName)
         return;
-    if ((t.is(Keyword::Class) || t.is(Keyword::Struct)) && !h.haveName)
+    if (headToken(t))
         return;
-    if (t.kind == TokenKind::Identifier) {
-        if (!headWord(t))
-            abortHead(t);
-        return;
-    }
     switch (t.punct()) {
-    case Punct::ColonColon: h.colonColon = true; return;
-    case Punct::LParen:
-        if (h.trailingMacro) {
-            h.trailingMacro = false;
-            startSkip(SkipKind::Parens, 1);
-            return;
-        }
-        break;
     case Punct::Colon: state.statement.phase = Phase::EnumBase; return;
     case Punct::LBrace: openEnum(); return;
-    case Punct::Semicolon:
-        if (state.statement.resume != Phase::Typedef) {
-            resetStatement();
-            return;
-        }
-        break;
     default: break;
     }
     abortHead(t);

@@ -159,6 +159,7 @@ private:
     void start(const Tokenizer::Token& t);
     void declaration(const Tokenizer::Token& t);
     bool statementKeyword(const Tokenizer::Token& t);
+    bool headToken(const Tokenizer::Token& t);
     void classHead(const Tokenizer::Token& t);
     void enumHead(const Tokenizer::Token& t);
     void typedefDeclarator(const Tokenizer::Token& t);
