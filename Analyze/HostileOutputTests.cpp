@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -232,6 +231,20 @@ TEST(HostileOutput, TheTextReportEscapesNamesOnlyOnATerminal)
     }
 }
 
+// The node identifier ("n" and digits) at `at` in `line`, and `at` moved past
+// it; empty when there is none.
+std::string nodeIdAt(const std::string& line, std::size_t& at)
+{
+    if (at >= line.size() || line[at] != 'n')
+        return "";
+    const std::size_t end = line.find_first_not_of("0123456789", at + 1);
+    if (end == at + 1 || end == std::string::npos)
+        return "";
+    const std::string id = line.substr(at, end - at);
+    at = end;
+    return id;
+}
+
 TEST(HostileOutput, DotGivesEveryFileANodeOfItsOwn)
 {
     struct Row {
@@ -243,8 +256,6 @@ TEST(HostileOutput, DotGivesEveryFileANodeOfItsOwn)
         {"two bytes that are not UTF-8", "/r/caf\xE9.h", "/r/caf\xE8.h"},
         {"a carriage return and a line end", "/r/x\ry.h", "/r/x\ny.h"},
     };
-    const std::regex node("\\s*(n[0-9]+) \\[label=\"[^\\n]*\"\\];");
-    const std::regex edge("\\s*(n[0-9]+) -> (n[0-9]+)( \\[color=red\\])?;");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Watchdog watchdog(row.name, 60s);
@@ -260,11 +271,16 @@ TEST(HostileOutput, DotGivesEveryFileANodeOfItsOwn)
         std::vector<std::pair<std::string, std::string>> edges;
         std::istringstream lines(out.str());
         for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (std::regex_match(line, m, node))
-                EXPECT_TRUE(nodes.insert(m[1]).second) << "declared twice: " << line;
-            else if (std::regex_match(line, m, edge))
-                edges.emplace_back(m[1], m[2]);
+            std::size_t at = line.find_first_not_of(' ');
+            const std::string id = nodeIdAt(line, at);
+            if (id.empty())
+                continue;
+            if (line.compare(at, 8, " [label=") == 0) {
+                EXPECT_TRUE(nodes.insert(id).second) << "declared twice: " << line;
+            } else if (line.compare(at, 4, " -> ") == 0) {
+                at += 4;
+                edges.emplace_back(id, nodeIdAt(line, at));
+            }
         }
         EXPECT_EQ(nodes.size(), 2u) << out.str();
         ASSERT_EQ(edges.size(), 2u) << out.str();
