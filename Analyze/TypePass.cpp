@@ -114,6 +114,8 @@ void TypePass::merge()
         progress.show(taken, searchOver ? fileCount.load() : filesFound.load());
     }
     out.types = out.table->finish();
+    for (const auto& cut : out.table->expansionCuts())
+        progress.message(TypeExtraction::describeCut(cut));
     std::sort(out.unreadable.begin(), out.unreadable.end());
     // Once the promise is set the owner may go on; only pending remains in use.
     resultPromise.set_value(std::move(out));
