@@ -86,11 +86,22 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 } // namespace
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
-                       const MacroUses* macroUses)
-    : index(index), file(file), visible(visible), context(context), macros(macros), macroUses(macroUses)
+                       std::function<std::vector<std::uint32_t>()> makeContext,
+                       const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses)
+    : index(index), file(file), visible(visible), makeContext(std::move(makeContext)), macros(macros),
+      macroUses(macroUses)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
+}
+
+const std::vector<std::uint32_t>& UseScanner::context()
+{
+    if (!contextMade) {
+        contextMade = true;
+        if (makeContext)
+            contextOrder = makeContext();
+    }
+    return contextOrder;
 }
 
 void UseScanner::feed(const Token& token, std::string_view text)
@@ -571,7 +582,7 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
                 continue;
             const std::size_t definer = definition.file;
             const bool sees = pass == 0 ? definer == file || (definer < visible.size() && visible[definer])
-                                        : definer < context.size() && context[definer] != 0;
+                                        : definer < context().size() && context()[definer] != 0;
             if (sees && chosen.size() < maxMacroDefinitions)
                 chosen.push_back(&definition);
         }
@@ -767,7 +778,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (definer == file)
             return !excludeOwn;
         if (inContext)
-            return definer < context.size() && context[definer] != 0;
+            return definer < context().size() && context()[definer] != 0;
         return definer < visible.size() && visible[definer];
     };
     std::vector<std::size_t> seen; // positions in the definition's files
@@ -801,7 +812,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (inContext && primaries.size() > 1) {
             const auto first = std::min_element(primaries.begin(), primaries.end(),
                                                 [&](std::size_t left, std::size_t right) {
-                                                    return context[left] < context[right];
+                                                    return context()[left] < context()[right];
                                                 });
             primaries = {*first};
         }

@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,13 +57,14 @@ namespace Dependencies {
 class UseScanner {
 public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `context[f]`: 0, or f's place in the rest of the units that include
-    // `file` (IncludeGraph::context). `macros`: the tree's
+    // `makeContext()[f]`: 0, or f's place in the rest of the units that
+    // include `file` (IncludeGraph::context); called at most once, when a
+    // use is first looked for there. `macros`: the tree's
     // namespace macros (may be null), followed where they are used;
     // `macroUses`: the tree's macros that write type names (may be null).
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
-               const MacroUses* macroUses = nullptr);
+               std::function<std::vector<std::uint32_t>()> makeContext,
+               const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -138,13 +140,16 @@ private:
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
                           bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
+    const std::vector<std::uint32_t>& context();
     void record(const TypeIndex::Definition& definition);
     Statement& statement() { return frames.back().statement; }
 
     const TypeIndex& index;
     const std::size_t file;
     const std::vector<bool>& visible;
-    const std::vector<std::uint32_t>& context;
+    std::function<std::vector<std::uint32_t>()> makeContext;
+    std::vector<std::uint32_t> contextOrder; // made by context() on first use
+    bool contextMade = false;
     const TypeExtraction::NamespaceMacros* macros;
     const MacroUses* macroUses;
 
