@@ -172,6 +172,7 @@ struct NamespaceMacros::Expansion {
     // Bumped by every cut and every macro met inside its own expansion: an
     // expansion during which it did not change is the same wherever it is made.
     std::size_t contextHits = 0;
+    int deepest = 0; // the deepest nesting reached
     std::vector<const std::string*> active; // the macros being expanded, outermost first
 
     // Counts `tokens` produced, or marks the expansion cut when they pass the
@@ -195,10 +196,15 @@ std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int dept
     const auto found = definitions.find(name);
     if (found == definitions.end())
         return {};
-    // A known expansion is taken whole when it fits, else made again so that
-    // it is cut exactly where a first expansion would be.
-    if (const auto known = settled.find(name); known != settled.end() && expansion.take(known->second.cost, true))
+    // A known expansion is taken whole when it fits in what is left of both
+    // limits, else made again so that it is cut exactly where a first
+    // expansion would be: the result never depends on what was known.
+    if (const auto known = settled.find(name); known != settled.end() &&
+                                                depth + known->second.height <= maxNesting &&
+                                                expansion.take(known->second.cost, true)) {
+        expansion.deepest = std::max(expansion.deepest, depth + known->second.height);
         return known->second.steps;
+    }
     for (const std::string* outer : expansion.active)
         if (*outer == name) {
             ++expansion.contextHits; // left unexpanded, as the preprocessor does
@@ -212,6 +218,8 @@ std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int dept
 
     const std::size_t hitsBefore = expansion.contextHits;
     const std::size_t producedBefore = expansion.produced;
+    const int deepestBefore = expansion.deepest;
+    expansion.deepest = depth;
     expansion.active.push_back(&found->first);
     std::vector<MacroStep> chosen;
     bool first = true;
@@ -242,7 +250,8 @@ std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int dept
     if (anyEmpty)
         chosen.clear();
     if (expansion.contextHits == hitsBefore)
-        settled[name] = {chosen, expansion.produced - producedBefore};
+        settled[name] = {chosen, expansion.produced - producedBefore, expansion.deepest - depth};
+    expansion.deepest = std::max(expansion.deepest, deepestBefore);
     return chosen;
 }
 

@@ -91,6 +91,7 @@ private:
     struct Settled {
         std::vector<MacroStep> steps;
         std::size_t cost = 0; // the tokens its expansion produced
+        int height = 0;       // the levels of macros below it
     };
     std::unordered_map<std::string, Settled> settled;
     std::vector<ExpansionCut> cutList;
