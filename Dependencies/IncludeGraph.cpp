@@ -151,11 +151,18 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
     std::vector<std::uint32_t> order(paths.size(), 0);
     std::vector<bool> ancestor(paths.size(), false);
     std::uint32_t next = 0;
+    std::size_t budget = maxContextSteps;
+    auto spend = [&budget] {
+        if (budget == 0)
+            return false;
+        --budget;
+        return true;
+    };
     std::vector<std::pair<std::size_t, std::size_t>> stack; // file, position of its next include
     // Depth first from `start`, never into an includer of `file`: those are
     // read only up to the include that leads to it.
     auto readFrom = [&](std::size_t start) {
-        if (order[start] != 0 || ancestor[start])
+        if (order[start] != 0 || ancestor[start] || !spend())
             return;
         order[start] = ++next;
         stack.emplace_back(start, 0);
@@ -164,6 +171,10 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
             if (position == includes[current].size()) {
                 stack.pop_back();
                 continue;
+            }
+            if (!spend()) {
+                stack.clear();
+                return;
             }
             const std::size_t included = includes[current][position++];
             if (order[included] == 0 && !ancestor[included]) {
@@ -177,8 +188,10 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
     std::vector<std::size_t> level{file};
     ancestor[file] = true;
     std::vector<std::pair<std::size_t, std::size_t>> steps; // (includer, position of the included) on the way up
-    for (std::size_t at = 0; at < level.size(); ++at)
+    for (std::size_t at = 0; at < level.size() && budget != 0; ++at)
         for (const auto& [parent, position] : includers[level[at]]) {
+            if (!spend())
+                break;
             steps.emplace_back(parent, position);
             if (!ancestor[parent]) {
                 ancestor[parent] = true;
@@ -195,17 +208,17 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
         // implementation file at the end of a header), sees that code.
         if (parentIncludes[position] == file && position + 1 == parentIncludes.size() && order[parent] == 0)
             order[parent] = ++next;
-        for (std::size_t earlier = readUpTo[parent]; earlier < position; ++earlier)
+        for (std::size_t earlier = readUpTo[parent]; earlier < position && budget != 0; ++earlier)
             readFrom(parentIncludes[earlier]);
         readUpTo[parent] = std::max(readUpTo[parent], position);
     }
     // Then what they include after it: a declaration read before may have
     // its definition there, later in the same translation unit.
     std::vector<bool> readAll(paths.size(), false);
-    for (const auto& step : steps)
-        if (!readAll[step.first]) {
-            readAll[step.first] = true;
-            for (std::size_t later : includes[step.first])
+    for (std::size_t step = 0; step < steps.size() && budget != 0; ++step)
+        if (!readAll[steps[step].first]) {
+            readAll[steps[step].first] = true;
+            for (std::size_t later : includes[steps[step].first])
                 readFrom(later);
         }
     order[file] = 0;

@@ -58,8 +58,12 @@ public:
     // those units, else the order of reading as far as the includes tell it:
     // the files read before `file` first (nearer includers first, each one's
     // includes in their order, depth first), then those read after it.
-    // Empty (no file) when nothing includes `file`. Linear in the files and
-    // include directives of the includers.
+    // Empty (no file) when nothing includes `file`. Walks at most
+    // maxContextSteps include directives (up the includers, then down what
+    // they include), nearest includers first: beyond that (files that sit in
+    // huge include cycles or are included from thousands of places) the
+    // units are cut where the walk stopped.
+    static constexpr std::size_t maxContextSteps = 16384;
     std::vector<std::uint32_t> context(std::size_t file) const;
 
 private:
