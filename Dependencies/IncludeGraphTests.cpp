@@ -1,5 +1,6 @@
 #include "Dependencies/IncludeGraph.h"
 
+#include "FileSystem/Path.h"
 #include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +234,26 @@ TEST(IncludeGraph, ReachableOverCondensedCyclesMatchesAWalkOfEveryInclude)
             EXPECT_EQ(got, expected) << "from f" << file;
         }
     }
+}
+
+TEST(IncludeGraph, ContextOfAFileIncludedFromThousandsOfPlacesIsCutNearestFirst)
+{
+    // 9000 includers, each including its own helper and then f: reading every
+    // helper before f would take more steps than one file's context may walk.
+    const std::size_t includers = 9000;
+    const std::string root = FileSystem::Path::getFullFileSpec(".");
+    auto full = [&](const std::string& name) { return FileSystem::Path::fileSpec(root, name); };
+    IncludeGraph::FileIncludes files{{full("f.h"), {}}};
+    for (std::size_t i = 0; i < includers; ++i) {
+        files.push_back({full("i" + std::to_string(i) + ".h"), {{"h" + std::to_string(i) + ".h", false}, {"f.h", false}}});
+        files.push_back({full("h" + std::to_string(i) + ".h"), {}});
+    }
+    const IncludeGraph graph(files, root, {});
+    const auto order = graph.context(*graph.find(full("f.h")));
+    ASSERT_EQ(order.size(), files.size());
+    EXPECT_NE(order[*graph.find(full("h0.h"))], 0u);
+    EXPECT_NE(order[*graph.find(full("h5000.h"))], 0u);
+    EXPECT_EQ(order[*graph.find(full("h8999.h"))], 0u);
+    // Every includer's own code still comes before f, which each includes last.
+    EXPECT_NE(order[*graph.find(full("i8999.h"))], 0u);
 }
