@@ -3,6 +3,7 @@
 #include "Analyze/SourceText.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Analyze {
 
@@ -51,17 +52,22 @@ void DependencyPass::analyzeFile(const std::string& file)
 void DependencyPass::merge()
 {
     DependencyPassResult out;
+    std::set<TypeExtraction::ExpansionCut> cutsSeen;
     for (std::size_t taken = 0; taken < files.size();) {
         ResultPointer r = results.dequeue();
         ++taken;
         if (r->readable) {
             out.graph.add(r->dependencies);
+            cutsSeen.insert(r->dependencies.cuts.begin(), r->dependencies.cuts.end());
         } else {
             progress.message("orrisgate-analyze: cannot read " + r->dependencies.file);
             out.unreadable.push_back(r->dependencies.file);
         }
         progress.show(taken, files.size());
     }
+    // Cut macros are named once each, in order, whichever files met them.
+    for (const auto& cut : cutsSeen)
+        progress.message(TypeExtraction::describeCut(cut));
     out.cycles = out.graph.cycles();
     std::sort(out.unreadable.begin(), out.unreadable.end());
     resultPromise.set_value(std::move(out));

@@ -160,6 +160,36 @@ TEST(HostileBounds, MultiplyingMacrosAreCutAndTheRestIsAnalysed)
     }
 }
 
+TEST(HostileBounds, AMacroWritingHundredsOfTypesIsCutAtItsUse)
+{
+    // M0 writes 400 type names through two macros of 200 each.
+    TestFolder tree;
+    std::string types = "namespace ns {\n", first = "#define A", second = "#define B";
+    for (int i = 0; i < 400; ++i) {
+        types += "struct T" + std::to_string(i) + " {};\n";
+        (i < 200 ? first : second) += " ns::T" + std::to_string(i);
+    }
+    tree.write("t.h", types + "}\n");
+    tree.write("m.h", first + "\n" + second + "\n#define M0 A B\n");
+    std::string uses = "#include \"m.h\"\n#include \"t.h\"\n";
+    for (int i = 0; i < 2000; ++i)
+        uses += "void f" + std::to_string(i) + "() { M0; }\n";
+    tree.write("u.cpp", uses);
+
+    const std::string what = "a macro writing 400 names";
+    const ProgramResult r =
+        runBounded(what, "--deps --format json " + quotedArgument(tree.path()) + " " + quotedArgument("*"));
+    EXPECT_EQ(r.status, 0);
+    // The names written before the cut are uses; those after it are not.
+    const std::string edge = "{\"from\": \"" + jsonPath(tree / "u.cpp") + "\", \"to\": \"" + jsonPath(tree / "t.h");
+    EXPECT_EQ(r.out.rfind(edge, 0), 0u) << r.out.substr(0, 300);
+    EXPECT_NE(r.out.find("\"ns::T0\""), std::string::npos);
+    EXPECT_EQ(r.out.find("\"ns::T399\""), std::string::npos);
+    const std::string err = standardErrorOf(what, {"--deps", tree.path(), "*"});
+    EXPECT_EQ(err, "orrisgate-analyze: " + (tree / "m.h") +
+                       ": macro M0 expands past the limit of 256 tokens; its expansion is cut there\n");
+}
+
 TEST(HostileBounds, FilesThatAllIncludeEachOther)
 {
     const int count = 300;

@@ -197,7 +197,16 @@ void UseScanner::onChain(const Token* next)
     if (single && macroUses != nullptr && st.head != Head::Namespace && st.head != Head::NamespaceAlias &&
         st.head != Head::UsingNamespace && st.head != Head::Using && !isMemberAccess(previous, previousText)) {
         int budget = maxMacroUses;
-        expandUses(chain.parts.front(), next, 0, budget);
+        bool nestingCut = false;
+        const std::size_t definer = expandUses(chain.parts.front(), next, 0, budget, nestingCut);
+        using Limit = TypeExtraction::ExpansionCut::Limit;
+        if (budget < 0 || nestingCut) {
+            TypeExtraction::ExpansionCut cut{index.path(definer), std::string(chain.parts.front()),
+                                             budget < 0 ? Limit::Tokens : Limit::Nesting,
+                                             budget < 0 ? std::size_t(maxMacroUses) : std::size_t(maxMacroDepth)};
+            if (std::find(cutMacros.begin(), cutMacros.end(), cut) == cutMacros.end())
+                cutMacros.push_back(std::move(cut));
+        }
     }
     switch (st.head) {
     case Head::Namespace:
@@ -569,11 +578,12 @@ bool UseScanner::expandMacro(std::string_view name)
     return true;
 }
 
-void UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
+std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget,
+                                   bool& nestingCut)
 {
     const std::vector<MacroUses::Definition>* definitions = macroUses->find(name);
     if (definitions == nullptr)
-        return;
+        return file;
     // The definitions this file sees, else those of the rest of its units.
     std::vector<const MacroUses::Definition*> chosen;
     for (int pass = 0; pass < 2 && chosen.empty(); ++pass)
@@ -595,10 +605,11 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
             });
         });
     };
-    if (!chosen.empty())
-        for (const MacroUses::Use& written : chosen.front()->uses) {
+    if (chosen.empty())
+        return file;
+    for (const MacroUses::Use& written : chosen.front()->uses) {
             if (budget-- <= 0)
-                return;
+                return chosen.front()->file;
             if (!everyOneWrites(written))
                 continue;
             Chain use;
@@ -606,9 +617,12 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
             for (const auto& part : written.parts)
                 use.parts.push_back(part);
             const bool single = use.parts.size() == 1 && !use.global;
-            if (single && depth + 1 < maxMacroDepth && macroUses->find(use.parts.front()) != nullptr) {
-                expandUses(use.parts.front(), nullptr, depth + 1, budget);
-                continue;
+            if (single && macroUses->find(use.parts.front()) != nullptr) {
+                if (depth + 1 < maxMacroDepth) {
+                    expandUses(use.parts.front(), nullptr, depth + 1, budget, nestingCut);
+                    continue;
+                }
+                nestingCut = true;
             }
             if (single && isHidden(use.parts.front()))
                 continue;
@@ -616,6 +630,7 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
                 if (index.isTypeName(use.parts[count - 1]))
                     resolve(use, count);
         }
+    return chosen.front()->file;
 }
 
 void UseScanner::openFrame()
@@ -821,6 +836,13 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         return qualified;
     }
     return {};
+}
+
+std::vector<TypeExtraction::ExpansionCut> UseScanner::cuts() const
+{
+    std::vector<TypeExtraction::ExpansionCut> sorted = cutMacros;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> UseScanner::uses()

@@ -72,6 +72,8 @@ public:
 
     // (file, qualified-name id) pairs, sorted, unique; never this file.
     std::vector<std::pair<std::size_t, std::size_t>> uses();
+    // The macros whose expansion was cut at a limit, sorted, without repeats.
+    std::vector<TypeExtraction::ExpansionCut> cuts() const;
 
 private:
     enum class FrameKind { Namespace, Class, Enum, Function, Linkage, Block };
@@ -124,8 +126,11 @@ private:
     void elaboratedUse();
     bool expandMacro(std::string_view name);
     // The uses that macro `name` writes; `next` is the token after it (null
-    // inside another macro); `budget` bounds the uses taken from one expansion.
-    void expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
+    // inside another macro); `budget` bounds the names taken from one
+    // expansion; `nestingCut` is set when a macro lies too deep to follow.
+    // Returns the file of the definition taken, or none.
+    std::size_t expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget,
+                           bool& nestingCut);
     void openFrame();
     void closeFrame();
     void endStatement();
@@ -167,6 +172,7 @@ private:
     bool skipNextParens = false;
     int skipBrackets = 0;   // inside [[...]]
     std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::vector<TypeExtraction::ExpansionCut> cutMacros;
     std::unordered_set<std::string> declared; // qualified names this file declares without defining
     // Uses that this file's own definition explains unless that definition
     // is a specialisation (known only by the end): the template's files.

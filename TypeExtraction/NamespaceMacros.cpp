@@ -148,10 +148,9 @@ std::string describeCut(const ExpansionCut& cut)
 {
     const std::string where = "orrisgate-analyze: " + cut.file + ": macro " + cut.macro;
     if (cut.limit == ExpansionCut::Limit::Nesting)
-        return where + " nests macros past the limit of " + std::to_string(NamespaceMacros::maxNesting) +
+        return where + " nests macros past the limit of " + std::to_string(cut.bound) +
                " levels; its expansion is cut there";
-    return where + " expands past the limit of " + std::to_string(NamespaceMacros::maxExpansionTokens) +
-           " tokens; its expansion is cut there";
+    return where + " expands past the limit of " + std::to_string(cut.bound) + " tokens; its expansion is cut there";
 }
 
 void NamespaceMacros::add(const MacroDefinition& definition, const std::string& file)
@@ -271,15 +270,15 @@ void NamespaceMacros::resolve()
         Expansion expansion;
         std::vector<MacroStep> steps = settle(*name, 0, expansion);
         if (expansion.tokensCut || expansion.nestingCut)
-            cutList.push_back({fileOf[*name], *name,
-                               expansion.tokensCut ? ExpansionCut::Limit::Tokens : ExpansionCut::Limit::Nesting});
+            cutList.push_back(expansion.tokensCut
+                                  ? ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Tokens, maxExpansionTokens}
+                                  : ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Nesting,
+                                                 std::size_t(maxNesting)});
         if (!steps.empty())
             resolved.emplace(*name, std::move(steps));
     }
     settled.clear();
-    std::sort(cutList.begin(), cutList.end(), [](const ExpansionCut& a, const ExpansionCut& b) {
-        return std::tie(a.file, a.macro) < std::tie(b.file, b.macro);
-    });
+    std::sort(cutList.begin(), cutList.end());
     for (const auto& entry : resolved)
         byView.emplace(std::string_view(entry.first), &entry.second);
 }

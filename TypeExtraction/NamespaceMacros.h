@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -49,14 +50,21 @@ struct MacroDefinition {
 // other macro names allowed). Anything else gives nullopt.
 std::optional<MacroDefinition> readNamespaceMacro(std::string_view source, const Tokenizer::Directive& directive);
 
-// A macro whose expansion resolve() cut at a limit, and the file of its
-// first definition.
+// A macro whose expansion was cut at a limit, and the file of its definition.
 struct ExpansionCut {
     enum class Limit : std::uint8_t { Tokens, Nesting };
     std::string file;
     std::string macro;
     Limit limit = Limit::Tokens;
-    bool operator==(const ExpansionCut& o) const { return file == o.file && macro == o.macro && limit == o.limit; }
+    std::size_t bound = 0; // the limit's value: tokens, or levels of nesting
+    bool operator==(const ExpansionCut& o) const
+    {
+        return file == o.file && macro == o.macro && limit == o.limit && bound == o.bound;
+    }
+    bool operator<(const ExpansionCut& o) const
+    {
+        return std::tie(file, macro, limit, bound) < std::tie(o.file, o.macro, o.limit, o.bound);
+    }
 };
 
 // The warning for a cut, as the program writes it on standard error.

@@ -49,20 +49,25 @@ TEST(NamespaceMacros, ExpansionsAreCutAtTheTokenAndNestingLimits)
         std::vector<std::pair<const char*, std::size_t>> steps; // macro, steps it resolves to
         std::vector<ExpansionCut> cuts;
     };
-    using Limit = ExpansionCut::Limit;
+    auto tokens = [](const char* macro) {
+        return ExpansionCut{"m.h", macro, ExpansionCut::Limit::Tokens, NamespaceMacros::maxExpansionTokens};
+    };
+    auto nesting = [](const char* macro) {
+        return ExpansionCut{"m.h", macro, ExpansionCut::Limit::Nesting, std::size_t(NamespaceMacros::maxNesting)};
+    };
     const Row rows[] = {
         {"nine macros of eight closing braces", chain("E", 9, 8, close()),
          {{"E8", 1}, {"E6", 64}, {"E5", 512}},
-         {{"m.h", "E0", Limit::Tokens}, {"m.h", "E1", Limit::Tokens}, {"m.h", "E2", Limit::Tokens},
-          {"m.h", "E3", Limit::Tokens}, {"m.h", "E4", Limit::Tokens}}},
+         {tokens("E0"), tokens("E1"), tokens("E2"),
+          tokens("E3"), tokens("E4")}},
         {"twelve macros of eight words that open nothing", chain("E", 12, 8, use("x")),
          {{"E0", 0}, {"E8", 0}},
-         {{"m.h", "E0", Limit::Tokens}, {"m.h", "E1", Limit::Tokens}, {"m.h", "E2", Limit::Tokens},
-          {"m.h", "E3", Limit::Tokens}, {"m.h", "E4", Limit::Tokens}, {"m.h", "E5", Limit::Tokens},
-          {"m.h", "E6", Limit::Tokens}, {"m.h", "E7", Limit::Tokens}}},
+         {tokens("E0"), tokens("E1"), tokens("E2"),
+          tokens("E3"), tokens("E4"), tokens("E5"),
+          tokens("E6"), tokens("E7")}},
         {"a chain of 20 macros, one deep each", chain("C", 20, 1, open("x")),
          {{"C19", 1}, {"C3", 1}, {"C2", 0}, {"C0", 0}},
-         {{"m.h", "C0", Limit::Nesting}, {"m.h", "C1", Limit::Nesting}, {"m.h", "C2", Limit::Nesting}}},
+         {nesting("C0"), nesting("C1"), nesting("C2")}},
         {"a macro inside its own expansion is left alone",
          {{"A", {open("a"), use("B")}}, {"B", {open("b"), use("A"), close()}}},
          {{"A", 3}, {"B", 3}},
