@@ -197,13 +197,13 @@ void UseScanner::onChain(const Token* next)
     if (single && macroUses != nullptr && st.head != Head::Namespace && st.head != Head::NamespaceAlias &&
         st.head != Head::UsingNamespace && st.head != Head::Using && !isMemberAccess(previous, previousText)) {
         int budget = maxMacroUses;
-        bool nestingCut = false;
-        const std::size_t definer = expandUses(chain.parts.front(), next, 0, budget, nestingCut);
-        using Limit = TypeExtraction::ExpansionCut::Limit;
-        if (budget < 0 || nestingCut) {
+        const std::size_t definer = expandUses(chain.parts.front(), next, 0, budget);
+        // Only the name budget is reported: macros nested deeper than
+        // followed are common in real code (libstdc++'s debug checks), and
+        // are a known limit of what is followed rather than hostile input.
+        if (budget < 0) {
             TypeExtraction::ExpansionCut cut{index.path(definer), std::string(chain.parts.front()),
-                                             budget < 0 ? Limit::Tokens : Limit::Nesting,
-                                             budget < 0 ? std::size_t(maxMacroUses) : std::size_t(maxMacroDepth)};
+                                             TypeExtraction::ExpansionCut::Limit::Tokens, std::size_t(maxMacroUses)};
             if (std::find(cutMacros.begin(), cutMacros.end(), cut) == cutMacros.end())
                 cutMacros.push_back(std::move(cut));
         }
@@ -578,8 +578,7 @@ bool UseScanner::expandMacro(std::string_view name)
     return true;
 }
 
-std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget,
-                                   bool& nestingCut)
+std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
 {
     const std::vector<MacroUses::Definition>* definitions = macroUses->find(name);
     if (definitions == nullptr)
@@ -608,28 +607,25 @@ std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int
     if (chosen.empty())
         return file;
     for (const MacroUses::Use& written : chosen.front()->uses) {
-            if (budget-- <= 0)
-                return chosen.front()->file;
-            if (!everyOneWrites(written))
-                continue;
-            Chain use;
-            use.global = written.global;
-            for (const auto& part : written.parts)
-                use.parts.push_back(part);
-            const bool single = use.parts.size() == 1 && !use.global;
-            if (single && macroUses->find(use.parts.front()) != nullptr) {
-                if (depth + 1 < maxMacroDepth) {
-                    expandUses(use.parts.front(), nullptr, depth + 1, budget, nestingCut);
-                    continue;
-                }
-                nestingCut = true;
-            }
-            if (single && isHidden(use.parts.front()))
-                continue;
-            for (std::size_t count = 1; count <= use.parts.size(); ++count)
-                if (index.isTypeName(use.parts[count - 1]))
-                    resolve(use, count);
+        if (budget-- <= 0)
+            return chosen.front()->file;
+        if (!everyOneWrites(written))
+            continue;
+        Chain use;
+        use.global = written.global;
+        for (const auto& part : written.parts)
+            use.parts.push_back(part);
+        const bool single = use.parts.size() == 1 && !use.global;
+        if (single && depth + 1 < maxMacroDepth && macroUses->find(use.parts.front()) != nullptr) {
+            expandUses(use.parts.front(), nullptr, depth + 1, budget);
+            continue;
         }
+        if (single && isHidden(use.parts.front()))
+            continue;
+        for (std::size_t count = 1; count <= use.parts.size(); ++count)
+            if (index.isTypeName(use.parts[count - 1]))
+                resolve(use, count);
+    }
     return chosen.front()->file;
 }
 

@@ -127,10 +127,9 @@ private:
     bool expandMacro(std::string_view name);
     // The uses that macro `name` writes; `next` is the token after it (null
     // inside another macro); `budget` bounds the names taken from one
-    // expansion; `nestingCut` is set when a macro lies too deep to follow.
-    // Returns the file of the definition taken, or none.
-    std::size_t expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget,
-                           bool& nestingCut);
+    // expansion, and is below 0 when it cut the expansion short. Returns the
+    // file of the definition taken (this file when none is).
+    std::size_t expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
     void openFrame();
     void closeFrame();
     void endStatement();
