@@ -64,7 +64,7 @@ LIBRARIES = [
     Spec("asio", "/usr/include/asio", ["*.hpp", "*.ipp"], [], "libasio-dev", HELD_OUT),
     Spec("xerces-c-util", "/usr/include/xercesc/util", ["*.hpp", "*.c"], [], "libxerces-c-dev",
          HELD_OUT),
-    Spec("msgpack-v1", "/usr/include/msgpack/v1", ["*.hpp"], [], "libmsgpack-cxx-dev",
+    Spec("msgpack", "/usr/include/msgpack", ["*.hpp"], [], "libmsgpack-cxx-dev",
          HELD_OUT),
     Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", HELD_OUT),
 ]
