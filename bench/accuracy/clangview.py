@@ -68,6 +68,8 @@ TYPEDEF = K.TYPEDEF_DECL.value
 TYPE_DEF_KINDS = RECORD_KINDS | {ENUM, TYPEDEF, ALIAS, ALIAS_TEMPLATE}
 REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
 SPECIALIZATION_KINDS = set(CLASS_KINDS) | {K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION.value}
+INVALID_KINDS = {K.INVALID_FILE.value, K.NO_DECL_FOUND.value, K.NOT_IMPLEMENTED.value,
+                 K.INVALID_CODE.value}
 IDENT_CHAR = re.compile(rb"[A-Za-z0-9_$]")
 
 
@@ -228,7 +230,7 @@ def _macro_made(cursor, path):
 def _specialized_template(cursor):
     """The primary template of a class specialisation, or None."""
     t = _W["lib"].clang_getSpecializedCursorTemplate(cursor)
-    return None if t is None or t.kind.is_invalid() else t
+    return None if t is None or t._kind_id in INVALID_KINDS else t
 
 
 def _is_explicit_instantiation(cursor):
