@@ -5,8 +5,8 @@
 #include "Analyze/Options.h"
 #include "Analyze/TypePass.h"
 #include "Analyze/TypeReport.h"
-#include "FileSystem/Directory.h"
 #include "FileSystem/Path.h"
+#include "Platform/DirectoryTarget.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,12 +62,12 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         err << timingLine("types", typesSeconds) << std::flush;
 
     if (options.report == Report::Types) {
-        TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds};
+        TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
         else
             writeTypesText(out, types.types, summary);
-        return types.unreadable.empty() ? 0 : 1;
+        return types.unreadable.empty() && types.unlisted.empty() ? 0 : 1;
     }
 
     const Clock::time_point dependenciesStart = Clock::now();
@@ -91,10 +91,10 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         writeDependenciesDot(out, dependencies.graph, dependencies.cycles, root);
     } else {
         DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
-                                  typesSeconds, dependencySeconds};
+                                  typesSeconds, dependencySeconds, types.unlisted.size()};
         writeDependenciesText(out, dependencies.graph, dependencies.cycles, summary);
     }
-    return types.unreadable.empty() && dependencies.unreadable.empty() ? 0 : 1;
+    return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty() ? 0 : 1;
 }
 
 } // namespace
@@ -115,7 +115,9 @@ int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std
         out << versionText() << std::flush;
         return 0;
     }
-    if (!FileSystem::Directory::exists(options.root)) {
+    // A ROOT that is a link to a directory is followed, as every file tool
+    // follows a link named on its command line; the walk below it follows none.
+    if (!leadsToDirectory(options.root)) {
         err << programName << ": " << options.root << ": not a directory\n" << std::flush;
         return 2;
     }

@@ -39,10 +39,11 @@ DependencyPassResult DependencyPass::wait()
 void DependencyPass::analyzeFile(const std::string& file)
 {
     auto result = std::make_shared<FileResult>();
-    FileSystem::Block contents;
-    result->readable = readSource(file, contents);
-    if (result->readable)
-        result->dependencies = analysis.analyzeFile(file, textOf(contents));
+    FileContents contents;
+    const ReadResult read = readSource(file, contents);
+    result->problem = problemMessage(file, read);
+    if (read.outcome == ReadOutcome::Read)
+        result->dependencies = analysis.analyzeFile(file, contents.text());
     else
         result->dependencies.file = file;
     results.enqueue(result);
@@ -54,10 +55,10 @@ void DependencyPass::merge()
     for (std::size_t taken = 0; taken < files.size();) {
         ResultPointer r = results.dequeue();
         ++taken;
-        if (r->readable) {
+        if (r->problem.empty()) {
             out.graph.add(r->dependencies);
         } else {
-            progress.message("orrisgate-analyze: cannot read " + r->dependencies.file);
+            progress.message("orrisgate-analyze: " + r->problem);
             out.unreadable.push_back(r->dependencies.file);
         }
         progress.show(taken, files.size());

@@ -7,8 +7,8 @@
 // file's dependencies through the shared DependencyAnalysis, and hands them
 // to the merge through a queue. The merge, on one worker, builds the file
 // graph from every file's result, finds its cycles, and releases both to
-// wait(). Files that cannot be read now are named through the Progress and
-// listed in the result.
+// wait(). Files that cannot be read now are named through the Progress, with
+// the reason, and listed in the result.
 //
 // The pool needs at least two workers. The destructor waits until every item
 // this object posted has finished; the pool, the analysis and the Progress
@@ -48,7 +48,7 @@ public:
 
 private:
     struct FileResult {
-        bool readable = false;
+        std::string problem; // why the file was not read, for standard error
         Dependencies::FileDependencies dependencies;
     };
     using ResultPointer = std::shared_ptr<FileResult>;

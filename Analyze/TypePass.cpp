@@ -19,6 +19,17 @@ void TypePass::DirHandler::execute(const std::string& dirPath)
     pass->currentDir = dirPath;
 }
 
+// Sent to the merge, the one writer of standard error during the pass; the
+// search's own results go before its end marker.
+void TypePass::DirHandler::cannotList(const std::string& dirPath, const std::string& reason)
+{
+    auto result = std::make_shared<FileResult>();
+    result->file = dirPath;
+    result->unlistedDirectory = true;
+    result->problem = "cannot list " + dirPath + ": " + reason;
+    pass->results.enqueue(result);
+}
+
 void TypePass::DoneHandler::execute(std::size_t)
 {
     pass->doDone();
@@ -82,10 +93,11 @@ void TypePass::analyzeFile(const std::string& file)
 {
     auto result = std::make_shared<FileResult>();
     result->file = file;
-    FileSystem::Block contents;
-    result->readable = readSource(file, contents);
-    if (result->readable)
-        result->types = TypeExtraction::extractTypes(textOf(contents));
+    FileContents contents;
+    const ReadResult read = readSource(file, contents);
+    result->problem = problemMessage(file, read);
+    if (read.outcome == ReadOutcome::Read)
+        result->types = TypeExtraction::extractTypes(contents.text());
     results.enqueue(result);
 }
 
@@ -101,13 +113,16 @@ void TypePass::merge()
         ResultPointer r = results.dequeue();
         if (!r) {
             searchOver = true;
+        } else if (r->unlistedDirectory) {
+            progress.message("orrisgate-analyze: " + r->problem);
+            out.unlisted.push_back(r->file);
         } else {
             ++taken;
-            if (r->readable) {
+            if (r->problem.empty()) {
                 out.table->add(r->file, std::move(r->types));
                 out.files.push_back(r->file);
             } else {
-                progress.message("orrisgate-analyze: cannot read " + r->file);
+                progress.message("orrisgate-analyze: " + r->problem);
                 out.unreadable.push_back(r->file);
             }
         }
@@ -115,6 +130,7 @@ void TypePass::merge()
     }
     out.types = out.table->finish();
     std::sort(out.unreadable.begin(), out.unreadable.end());
+    std::sort(out.unlisted.begin(), out.unlisted.end());
     // Once the promise is set the owner may go on; only pending remains in use.
     resultPromise.set_value(std::move(out));
 }

@@ -2,6 +2,8 @@
 // goes to the system as UTF-16; see Platform/CallsWindows.h.
 #include "Platform/CallsWindows.h"
 
+#include "Platform/ErrorText.h"
+#include "Platform/ListingError.h"
 #include "Platform/Wtf8.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,6 +15,43 @@
 #include <windows.h>
 
 #include <cwchar>
+
+namespace {
+
+// Why this thread's last enumeration could not read its directory.
+thread_local std::string listingError;
+
+// An enumeration that found no (more) entries ended normally; any other
+// error is kept.
+void noteListingError(DWORD error)
+{
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+        listingError = errorText(error);
+}
+
+} // namespace
+
+std::string errorText(unsigned long code)
+{
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message),
+                                        0, nullptr);
+    std::wstring text(message != nullptr ? message : L"", length);
+    if (message != nullptr)
+        LocalFree(message);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        return "error " + std::to_string(code);
+    return utf16ToWtf8(std::u16string(text.begin(), text.end()));
+}
+
+std::string lastListingError()
+{
+    return listingError;
+}
 
 namespace WindowsCalls {
 
@@ -129,17 +168,22 @@ void* findFirst(const std::string& spec, Entry& entry)
         full += L'\\';
     full += wide(split == std::string::npos ? spec : spec.substr(split + 1));
     WIN32_FIND_DATAW record;
+    listingError.clear();
     const HANDLE handle = FindFirstFileW(full.c_str(), &record);
     if (handle != INVALID_HANDLE_VALUE)
         fill(record, entry);
+    else
+        noteListingError(GetLastError());
     return handle;
 }
 
 bool findNext(void* handle, Entry& entry)
 {
     WIN32_FIND_DATAW record;
-    if (!FindNextFileW(handle, &record))
+    if (!FindNextFileW(handle, &record)) {
+        noteListingError(GetLastError());
         return false;
+    }
     fill(record, entry);
     return true;
 }
