@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,13 @@
 namespace {
 
 constexpr double secondsAllowed = 60;
+
+// Standard error is in text mode on Windows.
+std::string withoutCarriageReturns(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 // The report's last line, without its line end.
 std::string summaryLine(std::string out)
@@ -86,7 +94,7 @@ TEST(HostileInput, EveryCaseEndsInTimeNamesWhatWasNotReadAndAnalysesTheRest)
         }
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, setup.expectedErr);
+        EXPECT_EQ(withoutCarriageReturns(run.err), setup.expectedErr);
         const std::string summary = summaryLine(run.out);
         const std::string analysed = std::string(c.analysed) + ", ";
         EXPECT_EQ(summary.substr(0, analysed.size()), analysed) << summary;

@@ -18,15 +18,17 @@
 
 namespace {
 
-// Why this thread's last enumeration could not read its directory.
-thread_local std::string listingError;
+// Why this thread's last enumeration could not read its directory, or 0.
+// A code, not its text: a thread-local with a destructor hangs the exit of
+// a MinGW program.
+thread_local DWORD listingError = 0;
 
 // An enumeration that found no (more) entries ended normally; any other
 // error is kept.
 void noteListingError(DWORD error)
 {
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
-        listingError = errorText(error);
+        listingError = error;
 }
 
 } // namespace
@@ -50,7 +52,7 @@ std::string errorText(unsigned long code)
 
 std::string lastListingError()
 {
-    return listingError;
+    return listingError == 0 ? std::string() : errorText(listingError);
 }
 
 namespace WindowsCalls {
@@ -107,7 +109,19 @@ std::wstring prefixed(const std::wstring& path)
 {
     if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\"))
         return path;
-    const std::wstring full = fullPathOf(path.empty() ? L"." : path);
+    // The last name is kept out of the folding, which takes a name such as
+    // NUL, CON.h or "x." for a device or drops its trailing dots, and so
+    // would reach something else than the entry that a listing gave.
+    const std::wstring::size_type split = path.find_last_of(L"\\/");
+    const std::wstring last = split == std::wstring::npos ? path : path.substr(split + 1);
+    std::wstring full;
+    if (!last.empty() && last != L"." && last != L".." && last.find(L':') == std::wstring::npos) {
+        full = fullPathOf(split == std::wstring::npos ? std::wstring(L".") : path.substr(0, split + 1));
+        if (!full.empty())
+            full += (full.back() == L'\\' ? L"" : L"\\") + last;
+    } else {
+        full = fullPathOf(path.empty() ? L"." : path);
+    }
     if (full.empty())
         return path;
     if (startsWith(full, L"\\\\"))
@@ -168,7 +182,7 @@ void* findFirst(const std::string& spec, Entry& entry)
         full += L'\\';
     full += wide(split == std::string::npos ? spec : spec.substr(split + 1));
     WIN32_FIND_DATAW record;
-    listingError.clear();
+    listingError = 0;
     const HANDLE handle = FindFirstFileW(full.c_str(), &record);
     if (handle != INVALID_HANDLE_VALUE)
         fill(record, entry);
