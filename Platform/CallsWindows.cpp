@@ -3,16 +3,9 @@
 #include "Platform/CallsWindows.h"
 
 #include "Platform/ErrorText.h"
+#include "Platform/LeanWindows.h"
 #include "Platform/ListingError.h"
 #include "Platform/Wtf8.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cwchar>
 
@@ -57,13 +50,13 @@ std::string lastListingError()
 
 namespace WindowsCalls {
 
-namespace {
-
-std::wstring wide(const std::string& text)
+std::wstring wideText(const std::string& text)
 {
     const std::u16string units = wtf8ToUtf16(text);
     return std::wstring(units.begin(), units.end());
 }
+
+namespace {
 
 std::string narrow(const wchar_t* units, std::size_t count)
 {
@@ -166,7 +159,7 @@ void fill(const WIN32_FIND_DATAW& record, Entry& entry)
 
 std::wstring systemPath(const std::string& path)
 {
-    return prefixed(wide(path));
+    return prefixed(wideText(path));
 }
 
 // The directory part is made absolute and prefixed; the pattern after it is
@@ -180,7 +173,7 @@ void* findFirst(const std::string& spec, Entry& entry)
     std::wstring full = systemPath(directory);
     if (full.empty() || full.back() != L'\\')
         full += L'\\';
-    full += wide(split == std::string::npos ? spec : spec.substr(split + 1));
+    full += wideText(split == std::string::npos ? spec : spec.substr(split + 1));
     WIN32_FIND_DATAW record;
     listingError = 0;
     const HANDLE handle = FindFirstFileW(full.c_str(), &record);
@@ -209,7 +202,7 @@ bool findClose(void* handle)
 
 std::string fullPath(const std::string& spec)
 {
-    return spec.empty() ? std::string() : narrow(fullPathOf(wide(spec)));
+    return spec.empty() ? std::string() : narrow(fullPathOf(wideText(spec)));
 }
 
 std::string currentDirectory()
@@ -225,7 +218,7 @@ std::string currentDirectory()
 
 bool setCurrentDirectory(const std::string& path)
 {
-    return !path.empty() && SetCurrentDirectoryW(wide(path).c_str()) != 0;
+    return !path.empty() && SetCurrentDirectoryW(wideText(path).c_str()) != 0;
 }
 
 std::uint32_t attributes(const std::string& path)

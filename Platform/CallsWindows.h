@@ -52,6 +52,10 @@ bool removeDirectory(const std::string& path);
 bool toLocalTime(std::uint64_t utc, std::uint64_t& local);
 bool splitTime(std::uint64_t time, CalendarTime& fields);
 
+// `text` as UTF-16 in a wide string, as it is: neither made absolute nor
+// prefixed; for command lines and for names the system must see as given.
+std::wstring wideText(const std::string& text);
+
 // `path` as the wide, prefixed form that the calls above pass to the system;
 // for opening streams on it.
 std::wstring systemPath(const std::string& path);

@@ -3,14 +3,7 @@
 #include "Platform/DirectoryTarget.h"
 
 #include "Platform/CallsWindows.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "Platform/LeanWindows.h"
 
 bool leadsToDirectory(const std::string& path)
 {

@@ -6,14 +6,7 @@
 
 #include "Platform/CallsWindows.h"
 #include "Platform/ErrorText.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "Platform/LeanWindows.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,19 +1,12 @@
 // Test support, Windows: asks Wine's own entry points, where they exist.
 #include "TestSupport/TestPlatform.h"
 
+#include "Platform/CallsWindows.h"
 #include "Platform/Wtf8.h"
 
 #include <windows.h>
 
-namespace {
-
-std::wstring wide(const std::string& text)
-{
-    const std::u16string units = wtf8ToUtf16(text);
-    return std::wstring(units.begin(), units.end());
-}
-
-} // namespace
+using WindowsCalls::wideText;
 
 bool runningUnderWine()
 {
@@ -31,7 +24,7 @@ std::string linuxPathOf(const std::string& windowsPath)
                                   GetProcAddress(kernel32, "wine_get_unix_file_name")));
     if (unixFileName == nullptr)
         return {};
-    char* linuxPath = unixFileName(wide(windowsPath).c_str());
+    char* linuxPath = unixFileName(wideText(windowsPath).c_str());
     if (linuxPath == nullptr)
         return {};
     const std::string result = linuxPath;
@@ -41,7 +34,7 @@ std::string linuxPathOf(const std::string& windowsPath)
 
 bool setSystemAttributes(const std::string& path, std::uint32_t attributes)
 {
-    return SetFileAttributesW(wide(path).c_str(), attributes) != 0;
+    return SetFileAttributesW(wideText(path).c_str(), attributes) != 0;
 }
 
 namespace {
@@ -69,8 +62,8 @@ void runLinuxProgram(std::wstring command)
 
 bool makeDirectoryLink(const std::string& target, const std::string& link)
 {
-    const std::wstring wideLink = wide(link);
-    std::wstring wideTarget = wide(target);
+    const std::wstring wideLink = wideText(link);
+    std::wstring wideTarget = wideText(target);
     for (wchar_t& c : wideTarget)
         if (c == L'/')
             c = L'\\';
@@ -81,7 +74,7 @@ bool makeDirectoryLink(const std::string& target, const std::string& link)
     const std::string linuxLink = runningUnderWine() ? linuxPathOf(link) : std::string();
     if (linuxLink.empty())
         return false;
-    runLinuxProgram(L"/bin/ln -s \"" + wide(target) + L"\" \"" + wide(linuxLink) + L"\"");
+    runLinuxProgram(L"/bin/ln -s \"" + wideText(target) + L"\" \"" + wideText(linuxLink) + L"\"");
     // Wine may report the end of a Linux child before it has run: wait for
     // the link itself, for a bounded time.
     for (int i = 0; i < 200 && !isReparsePoint(wideLink); ++i)
@@ -91,7 +84,7 @@ bool makeDirectoryLink(const std::string& target, const std::string& link)
 
 bool makeEntryNamed(const std::string& directory, const std::u16string& name, bool asDirectory)
 {
-    const std::wstring path = wide(directory) + L"\\" + std::wstring(name.begin(), name.end());
+    const std::wstring path = wideText(directory) + L"\\" + std::wstring(name.begin(), name.end());
     if (asDirectory)
         return CreateDirectoryW(path.c_str(), nullptr) != 0;
     const HANDLE file =
@@ -108,7 +101,7 @@ void removeLinuxLink(const std::wstring& link)
 {
     const std::string linuxLink = linuxPathOf(utf16ToWtf8(std::u16string(link.begin(), link.end())));
     if (!linuxLink.empty())
-        runLinuxProgram(L"/bin/rm -f \"" + wide(linuxLink) + L"\"");
+        runLinuxProgram(L"/bin/rm -f \"" + wideText(linuxLink) + L"\"");
     for (int i = 0; i < 200 && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
         Sleep(25);
 }
@@ -145,5 +138,5 @@ void removeTree(const std::wstring& path)
 
 void removeTestTree(const std::string& path)
 {
-    removeTree(L"\\\\?\\" + wide(path));
+    removeTree(L"\\\\?\\" + wideText(path));
 }
