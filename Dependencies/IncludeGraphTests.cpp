@@ -49,6 +49,23 @@ IncludeGraph graphOf(const TestFolder& folder, const TreeFiles& tree)
     return IncludeGraph(files, folder.path(), {});
 }
 
+// The files that `of`'s context reads, in the order it reads them, each
+// followed by a blank.
+std::string contextOrder(const IncludeGraph& graph, const TestFolder& folder, const TreeFiles& tree,
+                         const std::string& of)
+{
+    const auto order = graph.context(*graph.find(folder / of));
+    std::vector<std::pair<std::uint32_t, std::string>> read;
+    for (std::size_t file = 0; file < order.size(); ++file)
+        if (order[file] != 0)
+            read.emplace_back(order[file], tree[file].first);
+    std::sort(read.begin(), read.end());
+    std::string names;
+    for (const auto& entry : read)
+        names += entry.second + " ";
+    return names;
+}
+
 } // namespace
 
 TEST(IncludeGraph, SearchOrderOfQuotedAndAngledIncludes)
@@ -134,18 +151,7 @@ TEST(IncludeGraph, ContextIsTheRestOfTheUnitsTheFileIsIncludedIn)
         {"alone.h", {}},
     };
     const IncludeGraph graph = graphOf(folder, tree);
-    auto inOrder = [&](const char* of) {
-        const auto order = graph.context(*graph.find(folder / of));
-        std::vector<std::pair<std::uint32_t, std::string>> read;
-        for (std::size_t file = 0; file < order.size(); ++file)
-            if (order[file] != 0)
-                read.emplace_back(order[file], tree[file].first);
-        std::sort(read.begin(), read.end());
-        std::string names;
-        for (const auto& entry : read)
-            names += entry.second + " ";
-        return names;
-    };
+    auto inOrder = [&](const char* of) { return contextOrder(graph, folder, tree, of); };
     // c.h is all.h's last include: all.h's own code comes before it.
     EXPECT_EQ(inOrder("c.h"), "all.h a.h d.h b.h x.h ");
     // b.h is d.h's last include; a.h leads to b.h through d.h, so all.h reads
@@ -181,17 +187,7 @@ TEST(IncludeGraph, ContextReadsEachIncluderOnceWhateverTheOrderOfItsSteps)
                 directives.push_back({"f.h", false});
             tree.push_back({name, directives});
         }
-        const IncludeGraph graph = graphOf(folder, tree);
-        const auto order = graph.context(*graph.find(folder / "f.h"));
-        std::vector<std::pair<std::uint32_t, std::string>> read;
-        for (std::size_t file = 0; file < order.size(); ++file)
-            if (order[file] != 0)
-                read.emplace_back(order[file], tree[file].first);
-        std::sort(read.begin(), read.end());
-        std::string names;
-        for (const auto& entry : read)
-            names += entry.second + " ";
-        EXPECT_EQ(names, c.expected);
+        EXPECT_EQ(contextOrder(graphOf(folder, tree), folder, tree, "f.h"), c.expected);
     }
 }
 
