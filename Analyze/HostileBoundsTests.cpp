@@ -6,17 +6,14 @@
 #include "Analyze/AnalyzeProgram.h"
 #include "TestSupport/RunProgram.h"
 #include "TestSupport/TestFolder.h"
+#include "TestSupport/WatchedRun.h"
+#include "TestSupport/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <future>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -25,39 +22,33 @@ namespace {
 // a second for every row.
 constexpr std::chrono::seconds watchdogBound(60);
 
-// Runs `work` on a thread of its own and waits at most watchdogBound for it.
-// A hang cannot be failed and then waited for, so it ends the test process
-// at once, naming what hung.
-template <class Result>
-Result withinBound(const std::string& what, std::function<Result()> work)
+// The executable's run with `arguments`; one that outlives watchdogBound is
+// killed and comes back as timed out.
+WatchedResult runBounded(const std::vector<std::string>& arguments)
 {
-    std::promise<Result> promise;
-    std::future<Result> future = promise.get_future();
-    std::thread worker([&promise, &work] { promise.set_value(work()); });
-    if (future.wait_for(watchdogBound) != std::future_status::ready) {
-        std::fprintf(stderr, "watchdog: %s took more than %lld s\n", what.c_str(),
-                     static_cast<long long>(watchdogBound.count()));
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
-    }
-    worker.join();
-    return future.get();
+    WatchedRun run;
+    run.arguments = arguments;
+    run.deadline = watchdogBound;
+    return runWatched(ORRISGATE_ANALYZE_EXE, run);
 }
 
-ProgramResult runBounded(const std::string& what, const std::string& arguments)
+// A run that must end well: in time, by exiting with status 0.
+void expectExitedWithZero(const WatchedResult& r)
 {
-    return withinBound<ProgramResult>(what, [&] { return runProgram(ORRISGATE_ANALYZE_EXE, arguments); });
+    EXPECT_EQ(r.ending, RunEnding::Exited) << r.notRunWhy << r.err;
+    EXPECT_EQ(r.status, 0);
 }
 
 // What the program writes on standard error for the same command line (the
-// executable's main hands runAnalyze the process's standard error).
+// executable's main hands runAnalyze the process's standard error). A hang
+// cannot be failed and then waited for, so it ends the test process at once,
+// naming what hung.
 std::string standardErrorOf(const std::string& what, const std::vector<std::string>& arguments)
 {
-    return withinBound<std::string>(what, [&] {
-        std::ostringstream out, err;
-        Analyze::runAnalyze(arguments, out, err, false);
-        return err.str();
-    });
+    const Watchdog watchdog(what, watchdogBound);
+    std::ostringstream out, err;
+    Analyze::runAnalyze(arguments, out, err, false);
+    return err.str();
 }
 
 std::string jsonPath(const std::string& path)
@@ -142,9 +133,8 @@ TEST(HostileBounds, MultiplyingMacrosAreCutAndTheRestIsAnalysed)
         TestFolder tree;
         writeMultiplyingMacros(tree, row.macros, row.last);
 
-        const ProgramResult r = runBounded(what, std::string(row.pass) + " --format json " +
-                                                     quotedArgument(tree.path()) + " " + quotedArgument("*"));
-        EXPECT_EQ(r.status, 0);
+        const WatchedResult r = runBounded({row.pass, "--format", "json", tree.path(), "*"});
+        expectExitedWithZero(r);
         std::string expected = row.expectedOut;
         for (const auto& [mark, file] : {std::make_pair(std::string("{FILE}"), tree / "m.h"),
                                          std::make_pair(std::string("{USE}"), tree / "use.cpp")})
@@ -177,9 +167,8 @@ TEST(HostileBounds, AMacroWritingHundredsOfTypesIsCutAtItsUse)
     tree.write("u.cpp", uses);
 
     const std::string what = "a macro writing 400 names";
-    const ProgramResult r =
-        runBounded(what, "--deps --format json " + quotedArgument(tree.path()) + " " + quotedArgument("*"));
-    EXPECT_EQ(r.status, 0);
+    const WatchedResult r = runBounded({"--deps", "--format", "json", tree.path(), "*"});
+    expectExitedWithZero(r);
     // The names written before the cut are uses; those after it are not.
     const std::string edge = "{\"from\": \"" + jsonPath(tree / "u.cpp") + "\", \"to\": \"" + jsonPath(tree / "t.h");
     EXPECT_EQ(r.out.rfind(edge, 0), 0u) << r.out.substr(0, 300);
@@ -195,15 +184,14 @@ TEST(HostileBounds, FilesThatAllIncludeEachOther)
     const int count = 300;
     TestFolder tree;
     writeMutualIncludes(tree, count);
-    const ProgramResult r = runBounded("300 files including each other",
-                                       "--deps --format json -j 4 " + quotedArgument(tree.path()) + " " +
-                                           quotedArgument("*.h"));
-    EXPECT_EQ(r.status, 0);
+    const WatchedResult r = runBounded({"--deps", "--format", "json", "-j", "4", tree.path(), "*.h"});
+    expectExitedWithZero(r);
     // One edge per file (to the next one's type), and the one cycle of all of them.
     EXPECT_EQ(linesIn(r.out), std::size_t(count) + 1) << r.out.substr(0, 2000);
-    EXPECT_NE(r.out.find("{\"from\": \"" + jsonPath(tree / "f0.h") + "\", \"to\": \"" + jsonPath(tree / "f1.h") +
-                         "\", \"types\": [\"T1\"]}\n"),
-              std::string::npos);
+    EXPECT_NE(r.out.find(asReceived("{\"from\": \"" + jsonPath(tree / "f0.h") + "\", \"to\": \"" +
+                                    jsonPath(tree / "f1.h") + "\", \"types\": [\"T1\"]}\n")),
+              std::string::npos)
+        << r.out.substr(0, 2000);
     EXPECT_NE(r.out.find("{\"cycle\": [\"" + jsonPath(tree / "f0.h") + "\", \"" + jsonPath(tree / "f1.h")),
               std::string::npos);
 }
@@ -231,15 +219,19 @@ TEST(HostileBounds, ReportsAreTheSameWithOneWorkerAndWithSixtyFour)
         }
     tree.write("main.cpp", "#include \"ring0/r0_0.h\"\nM0\nlib::r0_0 first;\nlib::r2_7 last;\n");
 
-    for (const char* arguments : {"--deps --format json", "--deps --format dot", "--types --format json"}) {
-        SCOPED_TRACE(arguments);
-        const std::string rest = " " + quotedArgument(tree.path()) + " " + quotedArgument("*.h") + " " +
-                                 quotedArgument("*.cpp");
-        const ProgramResult one = runBounded(std::string(arguments) + " -j 1", std::string(arguments) + " -j 1" + rest);
-        const ProgramResult many =
-            runBounded(std::string(arguments) + " -j 64", std::string(arguments) + " -j 64" + rest);
-        EXPECT_EQ(one.status, 0);
-        EXPECT_EQ(many.status, 0);
+    const std::vector<std::vector<std::string>> reports = {
+        {"--deps", "--format", "json"}, {"--deps", "--format", "dot"}, {"--types", "--format", "json"}};
+    for (const std::vector<std::string>& report : reports) {
+        SCOPED_TRACE(report[0] + " " + report[2]);
+        const auto withJobs = [&](const char* jobs) {
+            std::vector<std::string> arguments = report;
+            arguments.insert(arguments.end(), {"-j", jobs, tree.path(), "*.h", "*.cpp"});
+            return arguments;
+        };
+        const WatchedResult one = runBounded(withJobs("1"));
+        const WatchedResult many = runBounded(withJobs("64"));
+        expectExitedWithZero(one);
+        expectExitedWithZero(many);
         EXPECT_GE(linesIn(one.out), std::size_t(rings * perRing));
         EXPECT_EQ(one.out, many.out);
     }

@@ -11,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
-constexpr double secondsAllowed = 60;
+constexpr std::chrono::seconds secondsAllowed(60);
 
 // Standard error is in text mode on Windows.
 std::string withoutCarriageReturns(std::string text)
@@ -85,14 +86,16 @@ TEST(HostileInput, EveryCaseEndsInTimeNamesWhatWasNotReadAndAnalysesTheRest)
             std::cout << "[ SKIPPED  ] " << c.name << ": " << setup.skip << "\n";
             continue;
         }
-        TestFolder output;
-        const WatchedResult run =
-            runWatched(ORRISGATE_ANALYZE_EXE, {setup.root, "*.h"}, output.path(), secondsAllowed, c.unprivileged);
-        if (!run.skipped.empty()) {
-            std::cout << "[ SKIPPED  ] " << c.name << ": " << run.skipped << "\n";
+        WatchedRun options;
+        options.arguments = {setup.root, "*.h"};
+        options.deadline = secondsAllowed;
+        options.asUnprivileged = c.unprivileged;
+        const WatchedResult run = runWatched(ORRISGATE_ANALYZE_EXE, options);
+        if (run.ending == RunEnding::Unsupported) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << run.notRunWhy << "\n";
             continue;
         }
-        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.ending, RunEnding::Exited) << run.notRunWhy;
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(withoutCarriageReturns(run.err), setup.expectedErr);
         const std::string summary = summaryLine(run.out);

@@ -6,9 +6,9 @@
 #include "Analyze/AnalyzeProgram.h"
 #include "Analyze/DependencyReport.h"
 #include "Analyze/UnreadableFile.h"
-#include "TestSupport/RunWithHostileOutput.h"
 #include "TestSupport/TestFolder.h"
 #include "TestSupport/TestPlatform.h"
+#include "TestSupport/WatchedRun.h"
 #include "TestSupport/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +46,25 @@ private:
 struct ExecutableRow {
     const char* name;
     std::vector<std::string> arguments; // after the ROOT is put in
-    HostileOutput output;
+    ChildOutput output;
     int status;
     std::vector<std::string> errParts; // each must be on standard error; none: it must be empty
 };
 
-void expectRow(const ExecutableRow& row, const HostileRunResult& r)
+// The executable run with the row's arguments and standard output.
+WatchedResult runRow(const ExecutableRow& row, std::size_t addressSpaceLimit)
 {
-    EXPECT_FALSE(r.timedOut);
+    WatchedRun run;
+    run.arguments = row.arguments;
+    run.output = row.output;
+    run.addressSpaceLimit = addressSpaceLimit;
+    run.deadline = 60s;
+    return runWatched(ORRISGATE_ANALYZE_EXE, run);
+}
+
+void expectRow(const ExecutableRow& row, const WatchedResult& r)
+{
+    EXPECT_EQ(r.ending, RunEnding::Exited) << r.notRunWhy << r.err;
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, row.status) << r.err;
     if (row.errParts.empty()) {
@@ -70,21 +81,21 @@ TEST(HostileOutput, AReportThatCannotBeWrittenEndsWithStatusFour)
     const std::string locked = tree / "locked.h";
     const ExecutableRow rows[] = {
         // The harness's own control: the same run with somewhere to write.
-        {"text to the null device", {tree.path(), "*.h"}, HostileOutput::Discarded, 0, {}},
-        {"text to a full device", {tree.path(), "*.h"}, HostileOutput::FullDevice, 4,
+        {"text to the null device", {tree.path(), "*.h"}, ChildOutput::Discarded, 0, {}},
+        {"text to a full device", {tree.path(), "*.h"}, ChildOutput::FullDevice, 4,
          {writeFailure + "No space left on device\n"}},
         {"dependencies as JSON to a full device", {"--deps", "--format", "json", tree.path(), "*.h"},
-         HostileOutput::FullDevice, 4, {writeFailure + "No space left on device\n"}},
-        {"help to a full device", {"--help"}, HostileOutput::FullDevice, 4,
+         ChildOutput::FullDevice, 4, {writeFailure + "No space left on device\n"}},
+        {"help to a full device", {"--help"}, ChildOutput::FullDevice, 4,
          {writeFailure + "No space left on device\n"}},
-        {"text to a closed standard output", {tree.path(), "*.h"}, HostileOutput::Closed, 4,
+        {"text to a closed standard output", {tree.path(), "*.h"}, ChildOutput::Closed, 4,
          {writeFailure + "Bad file descriptor\n"}},
         // Nothing to write, and still no place to write it.
         {"an empty JSON report to a closed standard output", {"--format", "json", empty.path()},
-         HostileOutput::Closed, 4, {writeFailure + "Bad file descriptor\n"}},
-        {"text to a pipe without reader, SIGPIPE ignored", {tree.path(), "*.h"}, HostileOutput::BrokenPipeIgnored,
+         ChildOutput::Closed, 4, {writeFailure + "Bad file descriptor\n"}},
+        {"text to a pipe without reader, SIGPIPE ignored", {tree.path(), "*.h"}, ChildOutput::BrokenPipeIgnored,
          4, {}},
-        {"an unreadable file and a full device: 4 wins over 1", {tree.path(), "*.h"}, HostileOutput::FullDevice, 4,
+        {"an unreadable file and a full device: 4 wins over 1", {tree.path(), "*.h"}, ChildOutput::FullDevice, 4,
          {"orrisgate-analyze: cannot read " + locked + ": ", writeFailure + "No space left on device\n"}},
     };
     for (const ExecutableRow& row : rows) {
@@ -93,8 +104,8 @@ TEST(HostileOutput, AReportThatCannotBeWrittenEndsWithStatusFour)
         std::unique_ptr<UnreadableFile> unreadable;
         if (withUnreadable)
             unreadable = std::make_unique<UnreadableFile>(locked);
-        const HostileRunResult r = runWithHostileOutput(ORRISGATE_ANALYZE_EXE, {row.arguments, row.output, 0, 60s});
-        if (!r.ran)
+        const WatchedResult r = runRow(row, 0);
+        if (r.ending == RunEnding::Unsupported)
             GTEST_SKIP() << r.notRunWhy;
         expectRow(row, r);
     }
@@ -110,9 +121,8 @@ TEST(HostileOutput, ResourceLimitsEndWithAMessageNotAnAbort)
     big.write("huge.h", "struct Huge {};\n");
     std::filesystem::resize_file(std::filesystem::u8path(big / "huge.h"), 3ull << 30);
 
-    const HostileRunResult probe =
-        runWithHostileOutput(ORRISGATE_ANALYZE_EXE, {{"--version"}, HostileOutput::Discarded, limit, 60s});
-    if (!probe.ran)
+    const WatchedResult probe = runRow({"--version", {"--version"}, ChildOutput::Discarded, 0, {}}, limit);
+    if (probe.ending == RunEnding::Unsupported)
         GTEST_SKIP() << probe.notRunWhy;
     if (probe.status != 0)
         GTEST_SKIP() << "the program cannot start under a 1 GB address space here (a sanitizer's shadow "
@@ -120,16 +130,16 @@ TEST(HostileOutput, ResourceLimitsEndWithAMessageNotAnAbort)
                      << probe.err;
 
     const ExecutableRow rows[] = {
-        {"1024 jobs in 1 GB", {"-j", "1024", tree.path(), "*.h"}, HostileOutput::Discarded, 2,
+        {"1024 jobs in 1 GB", {"-j", "1024", tree.path(), "*.h"}, ChildOutput::Discarded, 2,
          {"orrisgate-analyze: cannot start 1025 worker threads: "}},
-        {"a file larger than the memory left", {"-j", "2", big.path(), "*.h"}, HostileOutput::Discarded, 4,
+        {"a file larger than the memory left", {"-j", "2", big.path(), "*.h"}, ChildOutput::Discarded, 4,
          {"orrisgate-analyze: out of memory: the report is incomplete\n"}},
-        {"the same in the dependency report", {"--deps", "-j", "2", big.path(), "*.h"}, HostileOutput::Discarded,
+        {"the same in the dependency report", {"--deps", "-j", "2", big.path(), "*.h"}, ChildOutput::Discarded,
          4, {"orrisgate-analyze: out of memory: the report is incomplete\n"}},
     };
     for (const ExecutableRow& row : rows) {
         SCOPED_TRACE(row.name);
-        expectRow(row, runWithHostileOutput(ORRISGATE_ANALYZE_EXE, {row.arguments, row.output, limit, 60s}));
+        expectRow(row, runRow(row, limit));
     }
 }
 

@@ -1,6 +1,11 @@
 #pragma once
-// Test support: runs the built program with a command line and collects what
-// it writes to standard output and its exit status. Blocks until it ends.
+// Test support: the older way tests run a program, with one string for its
+// command line, and the platform's rules for writing that command line and
+// for what the program's output looks like when it arrives. Both runners
+// here are runWatched (TestSupport/WatchedRun.h) under its default deadline:
+// a program that hangs is killed then and its status is -1. The program's
+// standard error goes on to this process's standard error. Each blocks until
+// the program has ended.
 
 #include <string>
 
