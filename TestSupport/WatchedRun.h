@@ -65,4 +65,6 @@ struct WatchedResult {
     bool ran() const { return ending != RunEnding::Unsupported && ending != RunEnding::NotStarted; }
 };
 
+// `program` is a path (no search of PATH, except by the shell of a
+// `commandLine`), UTF-8.
 WatchedResult runWatched(const std::string& program, const WatchedRun& run);

@@ -143,11 +143,12 @@ WatchedResult runWatched(const std::string& program, const WatchedRun& run)
     setup.addressSpaceLimit = run.addressSpaceLimit;
 
     std::vector<std::string> words;
-    if (run.commandLine)
+    if (run.commandLine) {
         words = {"/bin/sh", "-c", "'" + program + "' " + *run.commandLine};
-    else
+    } else {
         words.push_back(program);
-    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+        words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    }
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(&word[0]);
