@@ -159,6 +159,7 @@ public:
                 else
                     o.macros.push_back(macro);
             } else if (name == "--std") {
+                o.standardGiven = true;
                 if (!parseStandard(value, o.standard))
                     result.error = "unknown standard \"" + value + "\" (c++11, c++14, c++17, c++20 or c++23)";
             } else if (name == "--target") {

@@ -34,6 +34,7 @@ struct Options {
     std::vector<std::string> includeDirs;
     std::vector<MacroOption> macros;
     int standard = 17; // 11, 14, 17, 20 or 23
+    bool standardGiven = false; // --std was given: it wins over a database's -std
     Target target = Target::Linux;
     std::string compileCommands; // a compile_commands.json, or empty
     std::string root;
