@@ -242,6 +242,16 @@ bool ScopeTracker::takeSkipped(const Token& t)
         resetStatement();
         return false;
     }
+    // Parentheses are counted inside braces too (a lambda in an argument):
+    // the parenthesis that closes the list ends it even when a brace in it is
+    // still open, as in a macro's argument "namespace std {".
+    if (s.kind == SkipKind::Parens && s.braces > 0) {
+        if (t.is(Punct::LParen))
+            ++s.depth;
+        else if (t.is(Punct::RParen) && --s.depth <= 0)
+            s = Skip{};
+        return true;
+    }
     if (s.braces > 0)
         return true;
     if (t.is(Punct::Semicolon)) {

@@ -115,6 +115,11 @@ TEST(ExtractTypes, Scopes)
         {"namespace a = b::c;\nstruct After {};", "struct After@2"},
         {"class C { public: struct P {}; private: typedef int I; };", "class C@1, struct C::P@1, typedef C::I@1"},
         {"X::X() : a(1), b{2} {}\nstruct After {};", "struct After@2"},
+        // A body after a compound operator is code, not an initializer of the declaration.
+        {"class A { friend bool operator!=(const A&, const A&) { return false; }\nenum class Outcome { y }; };",
+         "class A@1, enum A::Outcome@2"},
+        {"struct B { B& operator+=(int) { return *this; } struct In {}; };", "struct B@1, struct B::In@1"},
+        {"DOC_ONLY(namespace std {, OTHER)\nstruct After {};", "struct After@2"},
     };
     check(std::begin(rows), std::end(rows));
 }
