@@ -35,9 +35,11 @@ enum class DirectiveRole : std::uint8_t { Blank, WriteIf, WriteElif, WriteElse, 
 
 class ConditionalStack {
 public:
-    // Whether conditions of a directive met now must be evaluated: false in
-    // a Dead region and after a chain's branch was surely taken.
-    bool needsCondition() const;
+    // Whether the condition of an #if (or of an #elif) met now must be
+    // evaluated: false in a Dead region and, for #elif, after a branch of
+    // its chain was surely taken. Its truth is then not looked at.
+    bool needsIfCondition() const;
+    bool needsElifCondition() const;
 
     // `condition`: the text of the condition, for the accumulated condition.
     DirectiveRole pushIf(Truth truth, const std::string& condition);
@@ -61,7 +63,7 @@ private:
         std::string condition; // of the current branch, when undecided
         std::string earlier;   // negations of earlier undecided branches
     };
-    DirectiveRole enter(Frame& frame, Truth truth, const std::string& condition, bool first);
+    DirectiveRole enter(Frame& frame, Truth truth, const std::string& condition);
     std::vector<Frame> frames;
 };
 

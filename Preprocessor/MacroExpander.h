@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ private:
     struct Argument;
     std::vector<PPToken> expandList(std::vector<PPToken> tokens, TokenSource* more, Budget& budget, std::size_t depth);
     bool collectArguments(std::vector<PPToken>& pending, TokenSource* more, const MacroDefinition& macro,
-                          std::vector<Argument>& arguments, PPToken& closing);
+                          std::vector<Argument>& arguments, PPToken& closing, std::vector<PPToken>& consumed);
     std::vector<PPToken> substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
                                     const std::shared_ptr<const HideSet>& hideSet, Budget& budget, std::size_t depth);
     bool builtin(PPToken& token);

@@ -96,6 +96,10 @@ public:
     // Names the table never saw are Unknown when this returns true for them.
     void setOutsidePolicy(std::function<bool(std::string_view)> mayBeDefinedOutside);
 
+    // While set, every state() and find() appends the name asked to `names`
+    // (the include memo learns so which names a header read). Null stops it.
+    void setReadObserver(std::vector<std::string>* names);
+
     std::size_t size() const { return entries.size(); }
     // Calls f(name, entry) for every name the table holds, in no order.
     void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
@@ -110,6 +114,7 @@ private:
 
     std::unordered_map<std::string_view, std::unique_ptr<Slot>> entries; // keys view Slot::name
     std::function<bool(std::string_view)> outside;
+    std::vector<std::string>* observer = nullptr;
 };
 
 } // namespace Preprocessor
