@@ -27,3 +27,31 @@ inline std::string expandText(const MacroTable& table, const std::string& text, 
 }
 
 } // namespace Preprocessor::Testing
+
+namespace Preprocessor::Testing {
+
+// `text` without the whitespace outside string and character literals, so
+// that texts compare by their tokens' spellings.
+inline std::string squeezed(const std::string& text)
+{
+    std::string out;
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (c != ' ' && c != '\t' && c != '\n') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace Preprocessor::Testing
