@@ -95,6 +95,13 @@ private:
     std::string scratch;
 };
 
+// The indentation before a directive that is blanked goes with it.
+void dropIndentation(std::string& out)
+{
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+}
+
 void appendNewlines(std::string& out, std::string_view text)
 {
     for (char c : text)
@@ -467,6 +474,7 @@ void UnitRun::writeDirective(std::string& out, std::string_view text, const Toke
     const std::string_view written = token.text(text);
     switch (role) {
     case DirectiveRole::Blank:
+        dropIndentation(out);
         appendNewlines(out, written);
         return;
     case DirectiveRole::WriteIf:
@@ -568,6 +576,7 @@ void UnitRun::runMain(std::string_view text)
                 const DirectiveRole role = conditional(d, stack, mainPath);
                 writeDirective(out, text, t, d, role);
             } else if (before == Liveness::Dead) {
+                dropIndentation(out);
                 appendNewlines(out, t.text(text));
             } else {
                 act(d, before, mainPath, 0, true, stack);
