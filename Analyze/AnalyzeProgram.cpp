@@ -3,6 +3,8 @@
 #include "Analyze/DependencyPass.h"
 #include "Analyze/DependencyReport.h"
 #include "Analyze/Options.h"
+#include "Analyze/ReportEnd.h"
+#include "Analyze/TerminalText.h"
 #include "Analyze/TypePass.h"
 #include "Analyze/TypeReport.h"
 #include "FileSystem/Directory.h"
@@ -11,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace Analyze {
@@ -40,19 +45,36 @@ std::size_t workerCount(const Options& options)
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Both passes of a run on one pool: `jobs` workers analyse files and one more
-// holds the merge, so that even one job leaves the search and the analyses
-// a worker.
-int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
+// The run's own pool: `jobs` workers analyse files and one more holds the
+// merge, so that even one job leaves the search and the analyses a worker.
+// Null, and the cause on `err`, when the threads cannot be started.
+std::unique_ptr<ThreadPool> startPool(const Options& options, std::ostream& err)
+{
+    const std::size_t threads = workerCount(options) + 1;
+    try {
+        return std::make_unique<ThreadPool>(threads);
+    } catch (const std::system_error& e) {
+        err << programName << ": cannot start " << threads << " worker threads: " << e.code().message()
+            << " (a smaller --jobs may do)\n"
+            << std::flush;
+        return nullptr;
+    }
+}
+
+// Both passes of a run on one pool. Returns the status of a run whose report
+// was handed to `out`; whether it was written is the caller's to check.
+int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, NameStyle names)
 {
     const std::string root = FileSystem::Path::getFullFileSpec(options.root);
-    ThreadPool pool(workerCount(options) + 1);
+    const std::unique_ptr<ThreadPool> pool = startPool(options, err);
+    if (!pool)
+        return exitUsage;
     Progress progress(err, errIsTerminal);
 
     const Clock::time_point typesStart = Clock::now();
     TypePassResult types;
     {
-        TypePass pass(pool, options.root, options.patterns, progress);
+        TypePass pass(*pool, options.root, options.patterns, progress);
         pass.start();
         types = pass.wait();
     }
@@ -66,8 +88,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
         else
-            writeTypesText(out, types.types, summary);
-        return types.unreadable.empty() ? 0 : 1;
+            writeTypesText(out, types.types, summary, names);
+        return types.unreadable.empty() ? exitComplete : exitUnreadable;
     }
 
     const Clock::time_point dependenciesStart = Clock::now();
@@ -76,7 +98,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     types.table.reset();
     DependencyPassResult dependencies;
     {
-        DependencyPass pass(pool, analysis, std::move(types.files), progress);
+        DependencyPass pass(*pool, analysis, std::move(types.files), progress);
         pass.start();
         dependencies = pass.wait();
     }
@@ -92,34 +114,64 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     } else {
         DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
                                   typesSeconds, dependencySeconds};
-        writeDependenciesText(out, dependencies.graph, dependencies.cycles, summary);
+        writeDependenciesText(out, dependencies.graph, dependencies.cycles, summary, names);
     }
-    return types.unreadable.empty() && dependencies.unreadable.empty() ? 0 : 1;
+    return types.unreadable.empty() && dependencies.unreadable.empty() ? exitComplete : exitUnreadable;
+}
+
+// analyze() with every failure of the run turned into a message and a
+// status: memory that ran out, on any thread, and whatever else a pass
+// carried back. The messages name no fixed cause that needs memory to say.
+int analyzeOrSayWhy(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
+                    NameStyle names)
+{
+    try {
+        return analyze(options, out, err, errIsTerminal, names);
+    } catch (const std::bad_alloc&) {
+        err << programName << ": out of memory: the report is incomplete\n" << std::flush;
+    } catch (const std::exception& e) {
+        err << programName << ": the analysis failed: " << terminalSafe(e.what()) << "\n" << std::flush;
+    } catch (...) {
+        err << programName << ": the analysis failed\n" << std::flush;
+    }
+    return exitIncomplete;
+}
+
+// `status`, or exitIncomplete when the report did not reach `out` whole.
+int checked(int status, std::ostream& out, std::ostream& err)
+{
+    const bool written = reportWritten(out, err);
+    return written || status == exitUsage ? status : exitIncomplete;
 }
 
 } // namespace
 
-int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal)
+int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal,
+               bool outIsTerminal)
 {
     const ParsedOptions parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
-        err << programName << ": " << parsed.error << "\n" << usageText() << std::flush;
-        return 2;
+        err << programName << ": " << terminalSafe(parsed.error) << "\n" << usageText() << std::flush;
+        return exitUsage;
     }
     const Options& options = parsed.options;
     if (options.help) {
-        out << usageText() << std::flush;
-        return 0;
+        out << usageText();
+        return checked(exitComplete, out, err);
     }
     if (options.version) {
-        out << versionText() << std::flush;
-        return 0;
+        out << versionText();
+        return checked(exitComplete, out, err);
     }
     if (!FileSystem::Directory::exists(options.root)) {
-        err << programName << ": " << options.root << ": not a directory\n" << std::flush;
-        return 2;
+        err << programName << ": " << terminalSafe(options.root) << ": not a directory\n" << std::flush;
+        return exitUsage;
     }
-    return analyze(options, out, err, errIsTerminal);
+    const NameStyle names = outIsTerminal ? NameStyle::TerminalSafe : NameStyle::Raw;
+    const int status = analyzeOrSayWhy(options, out, err, errIsTerminal, names);
+    if (status == exitUsage)
+        return status;
+    return checked(status, out, err);
 }
 
 } // namespace Analyze

@@ -1,11 +1,18 @@
 #pragma once
 // runAnalyze: orrisgate-analyze below main, for a command line without the
 // program's name. The report goes to `out`; usage errors, unreadable files,
-// the --timings lines and, when `errIsTerminal`, the progress counter go to
-// `err`. Returns the exit status: 0 for a complete run, 1 when a file could
-// not be read (every other file is still analysed), 2 for a usage error or a
-// ROOT that is not a directory. Builds its own pool of workers and lets them
-// go before it returns.
+// the --timings lines, resource failures and, when `errIsTerminal`, the
+// progress counter go to `err`, every name in them escaped as
+// appendTerminalSafe() says. When `outIsTerminal`, the text report's names
+// are escaped the same way.
+//
+// Returns the exit status: 0 for a complete run, 1 when a file could not be
+// read (every other file is still analysed), 2 for a usage error, a ROOT
+// that is not a directory or worker threads that cannot be started, 4 when
+// the report is incomplete: a write or the final flush of `out` failed
+// (said on `err`, but for a broken pipe) or memory ran out; 4 wins over 1.
+// Builds its own pool of workers and lets them go before it returns; no
+// exception leaves it.
 
 #include <ostream>
 #include <string>
@@ -13,6 +20,12 @@
 
 namespace Analyze {
 
-int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal);
+constexpr int exitComplete = 0;
+constexpr int exitUnreadable = 1;
+constexpr int exitUsage = 2;
+constexpr int exitIncomplete = 4;
+
+int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal,
+               bool outIsTerminal = false);
 
 } // namespace Analyze

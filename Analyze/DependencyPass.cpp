@@ -1,6 +1,7 @@
 #include "Analyze/DependencyPass.h"
 
 #include "Analyze/SourceText.h"
+#include "Analyze/TerminalText.h"
 
 #include <algorithm>
 
@@ -24,11 +25,21 @@ void DependencyPass::start()
         return true;
     });
     // `files` never changes, so the items may refer to its strings.
-    for (const std::string& file : files)
-        posts.post([this, &file] {
-            analyzeFile(file);
-            return true;
-        });
+    std::size_t count = 0;
+    try {
+        for (const std::string& file : files) {
+            posts.post([this, &file] {
+                analyzeFile(file);
+                return true;
+            });
+            ++count;
+        }
+    } catch (...) {
+        // The merge already waits: it is told how many results will come.
+        itemsPosted.store(count);
+        results.enqueue(nullptr);
+        throw;
+    }
 }
 
 DependencyPassResult DependencyPass::wait()
@@ -38,33 +49,67 @@ DependencyPassResult DependencyPass::wait()
 
 void DependencyPass::analyzeFile(const std::string& file)
 {
-    auto result = std::make_shared<FileResult>();
-    FileSystem::Block contents;
-    result->readable = readSource(file, contents);
-    if (result->readable)
-        result->dependencies = analysis.analyzeFile(file, textOf(contents));
-    else
-        result->dependencies.file = file;
+    std::shared_ptr<FileResult> result;
+    try {
+        result = std::make_shared<FileResult>();
+        FileSystem::Block contents;
+        result->readable = readSource(file, contents);
+        if (result->readable)
+            result->dependencies = analysis.analyzeFile(file, textOf(contents));
+        else
+            result->dependencies.file = file;
+    } catch (...) {
+        // The memory of the failed work is given back by now, so the small
+        // record of the failure can be made.
+        const std::exception_ptr failure = std::current_exception();
+        result = std::make_shared<FileResult>();
+        result->failure = failure;
+    }
     results.enqueue(result);
 }
 
 void DependencyPass::merge()
 {
     DependencyPassResult out;
-    for (std::size_t taken = 0; taken < files.size();) {
+    try {
+        collect(out);
+    } catch (...) {
+        // What is still in flight goes to a queue that nobody reads, and ends.
+        resultPromise.set_exception(std::current_exception());
+        return;
+    }
+    resultPromise.set_value(std::move(out));
+}
+
+void DependencyPass::collect(DependencyPassResult& out)
+{
+    std::exception_ptr failure;
+    std::size_t expected = files.size();
+    // A failed file still counts, so that the pass ends; its failure is the pass's.
+    for (std::size_t taken = 0; taken < expected;) {
         ResultPointer r = results.dequeue();
+        if (!r) {
+            expected = itemsPosted.load();
+            continue;
+        }
         ++taken;
-        if (r->readable) {
+        if (r->failure) {
+            if (!failure)
+                failure = r->failure;
+        } else if (failure) {
+            // The pass has failed: the rest is only counted.
+        } else if (r->readable) {
             out.graph.add(r->dependencies);
         } else {
-            progress.message("orrisgate-analyze: cannot read " + r->dependencies.file);
+            progress.message("orrisgate-analyze: cannot read " + terminalSafe(r->dependencies.file));
             out.unreadable.push_back(r->dependencies.file);
         }
         progress.show(taken, files.size());
     }
+    if (failure)
+        std::rethrow_exception(failure);
     out.cycles = out.graph.cycles();
     std::sort(out.unreadable.begin(), out.unreadable.end());
-    resultPromise.set_value(std::move(out));
 }
 
 } // namespace Analyze

@@ -10,6 +10,10 @@
 // wait(). Files that cannot be read now are named through the Progress and
 // listed in the result.
 //
+// A failure on a worker (memory that runs out while a file is analysed or
+// the graph is built) does not end the process: the pass still ends, and
+// wait() throws the first such exception on the waiting thread.
+//
 // The pool needs at least two workers. The destructor waits until every item
 // this object posted has finished; the pool, the analysis and the Progress
 // must outlive the pass.
@@ -21,6 +25,8 @@
 #include "Threads/BlockingQueue.h"
 #include "Threads/ThreadPool.h"
 
+#include <atomic>
+#include <exception>
 #include <future>
 #include <memory>
 #include <string>
@@ -50,17 +56,22 @@ private:
     struct FileResult {
         bool readable = false;
         Dependencies::FileDependencies dependencies;
+        std::exception_ptr failure; // set when the file's analysis threw
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 
     void analyzeFile(const std::string& file);
     void merge();
+    void collect(DependencyPassResult& out);
 
     TrackedPosts posts; // first: outlives every other field
     const Dependencies::DependencyAnalysis& analysis;
     const std::vector<std::string> files;
     Progress& progress;
     BlockingQueue<ResultPointer> results;
+    // The number of items that start() posted, when it could not post them
+    // all; stored before the null marker that tells the merge.
+    std::atomic<std::size_t> itemsPosted{0};
     std::promise<DependencyPassResult> resultPromise;
 };
 

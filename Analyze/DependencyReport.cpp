@@ -6,6 +6,8 @@
 #include "Analyze/Utf8.h"
 #include "Platform/PathSeparator.h"
 
+#include <map>
+
 namespace Analyze {
 
 namespace {
@@ -21,9 +23,10 @@ void appendJsonList(std::string& line, const std::vector<std::string>& items)
     line += ']';
 }
 
-// A quoted Graphviz identifier: the quote and the backslash escaped (a lone
-// backslash would start one of Graphviz's label escapes), line ends as
-// blanks, bytes that are not UTF-8 as U+FFFD, which Graphviz reads as text.
+// A quoted Graphviz string: the quote and the backslash escaped (a lone
+// backslash would start one of Graphviz's label escapes), control bytes
+// (line ends among them) as blanks, bytes that are not UTF-8 as U+FFFD,
+// which Graphviz reads as text.
 void appendDotId(std::string& out, const std::string& name)
 {
     out += '"';
@@ -37,7 +40,8 @@ void appendDotId(std::string& out, const std::string& name)
         }
         if (c == '"' || c == '\\')
             out += '\\';
-        out += (c == '\n' || c == '\r') ? ' ' : c;
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        out += control ? ' ' : c;
         if (n > 1)
             out.append(name, i + 1, n - 1);
         i += n;
@@ -89,7 +93,7 @@ void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& 
 }
 
 void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
-                           const DependencySummary& summary)
+                           const DependencySummary& summary, NameStyle names)
 {
     ReportStream report(out);
     std::string& line = report.buffer();
@@ -99,17 +103,17 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
         if (i == 0 || edges[i].from != edges[i - 1].from) {
             if (i != 0)
                 report.endLine();
-            line += edges[i].from;
+            appendName(line, edges[i].from, names);
             report.endLine();
             ++dependentFiles;
         }
         line += "    ";
-        line += edges[i].to;
+        appendName(line, edges[i].to, names);
         line += ": ";
         for (std::size_t t = 0; t < edges[i].types.size(); ++t) {
             if (t != 0)
                 line += ", ";
-            line += edges[i].types[t];
+            appendName(line, edges[i].types[t], names);
         }
         report.endLine();
     }
@@ -121,7 +125,7 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
         report.endLine();
         for (const std::string& file : cycles[c]) {
             line += "    ";
-            line += file;
+            appendName(line, file, names);
             report.endLine();
         }
         report.endLine();
@@ -140,6 +144,23 @@ void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& g
                           const std::string& root)
 {
     const std::map<std::string, std::size_t> inCycle = DependencyGraph::cycleMembership(cycles);
+    // Labels may coincide (two names that differ in a line end or in bytes
+    // that are not UTF-8); identifiers never do.
+    const std::vector<std::string> files = graph.files();
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        index.emplace(files[i], i);
+    const auto appendNodeId = [&index](std::string& line, const std::string& file) {
+        line += 'n';
+        line += std::to_string(index.at(file));
+    };
+    const auto appendNode = [&](std::string& line, const std::string& file) {
+        appendNodeId(line, file);
+        line += " [label=";
+        appendDotId(line, relativeName(file, root));
+        line += "];";
+    };
+
     ReportStream report(out);
     std::string& line = report.buffer();
     line += "digraph dependencies {";
@@ -155,26 +176,24 @@ void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& g
         report.endLine();
         for (const std::string& file : cycles[c]) {
             line += "        ";
-            appendDotId(line, relativeName(file, root));
-            line += ';';
+            appendNode(line, file);
             report.endLine();
         }
         line += "    }";
         report.endLine();
     }
-    for (const std::string& file : graph.files()) {
+    for (const std::string& file : files) {
         if (inCycle.count(file) != 0)
             continue;
         line += "    ";
-        appendDotId(line, relativeName(file, root));
-        line += ';';
+        appendNode(line, file);
         report.endLine();
     }
     for (const DependencyGraph::FileEdge& edge : graph.edges()) {
         line += "    ";
-        appendDotId(line, relativeName(edge.from, root));
+        appendNodeId(line, edge.from);
         line += " -> ";
-        appendDotId(line, relativeName(edge.to, root));
+        appendNodeId(line, edge.to);
         const auto from = inCycle.find(edge.from), to = inCycle.find(edge.to);
         if (from != inCycle.end() && to != inCycle.end() && from->second == to->second)
             line += " [color=red]";

@@ -8,11 +8,15 @@
 //
 // Text: each file that depends on others, then the files it depends on, each
 // with the types that cause it; then the cycles; then one summary line.
+// Paths and type names are written as `names` says.
 //
-// Dot: a directed graph; nodes named by their path relative to the root
-// (with "/" between folders on Windows too), each cycle's members in a
+// Dot: a directed graph; one node per file, identified by its index in the
+// graph's sorted files ("n0", "n1", ...) so that no two files share a node
+// whatever their names, and labelled with its path relative to the root
+// (with "/" between folders on Windows too); each cycle's members in a
 // cluster of their own, the edges within a cycle drawn red.
 
+#include "Analyze/TerminalText.h"
 #include "DependencyGraph/FileGraph.h"
 
 #include <cstddef>
@@ -33,7 +37,7 @@ struct DependencySummary {
 
 void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles);
 void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
-                           const DependencySummary& summary);
+                           const DependencySummary& summary, NameStyle names = NameStyle::Raw);
 // `root` is the full path of the analysed root.
 void writeDependenciesDot(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles,
                           const std::string& root);

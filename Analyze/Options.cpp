@@ -229,7 +229,9 @@ std::string usageText()
            "  -V, --version       show the version and exit\n"
            "\n"
            "Exit status: 0 when every file was analysed, 1 when a file could not be read\n"
-           "(the others are still analysed), 2 for a usage error.\n";
+           "(the others are still analysed), 2 for a usage error or when the worker threads\n"
+           "cannot be started, 4 when the report is incomplete (it could not be written, or\n"
+           "memory ran out).\n";
 }
 
 std::string versionText()

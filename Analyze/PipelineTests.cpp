@@ -192,9 +192,12 @@ TEST_F(DependencyTree, DotNamesTheFilesRelativeToTheRoot)
     const Outcome run = analyze({"--deps", "--format", "dot", tree.path(), "*.h", "*.cpp"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("digraph dependencies {\n", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("    \"c.cpp\" -> \"a.h\";\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("    \"a.h\" -> \"b.h\" [color=red];\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("    \"other/d.h\";\n"), std::string::npos) << run.out;
+    // Nodes are numbered in the order of the sorted full paths: a.h, b.h, c.cpp, other/d.h.
+    EXPECT_NE(run.out.find("        n0 [label=\"a.h\"];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n2 [label=\"c.cpp\"];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n3 [label=\"other/d.h\"];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n2 -> n0;\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n0 -> n1 [color=red];\n"), std::string::npos) << run.out;
 }
 
 TEST_F(DependencyTree, TimingsGoToStandardErrorOnly)

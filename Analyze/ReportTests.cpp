@@ -139,15 +139,15 @@ TEST(DependencyReport, DotClustersEachCycleAndMarksItsEdges)
                          "    node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
                          "    subgraph cluster_cycle1 {\n"
                          "        label=\"cycle 1\"; color=red; fontcolor=red;\n"
-                         "        \"a.h\";\n"
-                         "        \"sub/b.h\";\n"
+                         "        n0 [label=\"a.h\"];\n"
+                         "        n3 [label=\"sub/b.h\"];\n"
                          "    }\n"
-                         "    \"c.h\";\n"
-                         "    \"main.cpp\";\n"
-                         "    \"a.h\" -> \"sub/b.h\" [color=red];\n"
-                         "    \"main.cpp\" -> \"a.h\";\n"
-                         "    \"main.cpp\" -> \"sub/b.h\";\n"
-                         "    \"sub/b.h\" -> \"a.h\" [color=red];\n"
+                         "    n1 [label=\"c.h\"];\n"
+                         "    n2 [label=\"main.cpp\"];\n"
+                         "    n0 -> n3 [color=red];\n"
+                         "    n2 -> n0;\n"
+                         "    n2 -> n3;\n"
+                         "    n3 -> n0 [color=red];\n"
                          "}\n");
 }
 
@@ -159,7 +159,10 @@ TEST(DependencyReport, DotNamesAreQuotedSafely)
     Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
     // On POSIX the backslash is part of the name; on Windows it separates folders.
     const std::string to = onWindows ? "back/slash\xEF\xBF\xBD.h" : "back\\\\slash\xEF\xBF\xBD.h";
-    EXPECT_NE(out.str().find("    \"say \\\"hi\\\".h\" -> \"" + to + "\";\n"), std::string::npos) << out.str();
+    // The sorted files: back... is n0, say... is n1.
+    EXPECT_NE(out.str().find("    n0 [label=\"" + to + "\"];\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("    n1 [label=\"say \\\"hi\\\".h\"];\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("    n1 -> n0;\n"), std::string::npos) << out.str();
 }
 
 TEST(DependencyReport, RelativeNames)

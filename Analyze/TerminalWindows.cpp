@@ -12,4 +12,9 @@ bool standardErrorIsTerminal()
     return _isatty(_fileno(stderr)) != 0;
 }
 
+bool standardOutputIsTerminal()
+{
+    return _isatty(_fileno(stdout)) != 0;
+}
+
 } // namespace Analyze

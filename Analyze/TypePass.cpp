@@ -1,6 +1,7 @@
 #include "Analyze/TypePass.h"
 
 #include "Analyze/SourceText.h"
+#include "Analyze/TerminalText.h"
 #include "FileMgr/FileMgr.h"
 #include "Platform/PathSeparator.h"
 #include "TypeExtraction/TypeExtractor.h"
@@ -47,10 +48,16 @@ void TypePass::start()
         merge();
         return true;
     });
-    posts.post([this] {
-        fileMgr->search();
-        return true;
-    });
+    try {
+        posts.post([this] {
+            search();
+            return true;
+        });
+    } catch (...) {
+        // The merge already waits: it is released with an empty search.
+        results.enqueue(nullptr);
+        throw;
+    }
 }
 
 TypePassResult TypePass::wait()
@@ -64,59 +71,103 @@ void TypePass::doFile(const std::string& fileName)
     // A file that several patterns match is analysed once.
     if (!posted.insert(file).second)
         return;
-    filesFound.fetch_add(1);
-    posts.post([this, file] {
-        analyzeFile(file);
+    // The result is made here, so that the item has it to hand back even
+    // when its analysis runs out of memory.
+    auto result = std::make_shared<FileResult>();
+    result->file = std::move(file);
+    posts.post([this, result] {
+        analyzeFile(*result);
+        results.enqueue(result);
         return true;
     });
+    // Counted once posted: the merge waits for exactly the items that exist.
+    filesFound.fetch_add(1);
 }
 
 void TypePass::doDone()
 {
     // The count is stored before the end marker, so the merge sees it with the marker.
-    fileCount.store(posted.size());
+    fileCount.store(filesFound.load());
     results.enqueue(nullptr);
+    endSent = true;
 }
 
-void TypePass::analyzeFile(const std::string& file)
+void TypePass::search()
 {
-    auto result = std::make_shared<FileResult>();
-    result->file = file;
-    FileSystem::Block contents;
-    result->readable = readSource(file, contents);
-    if (result->readable)
-        result->types = TypeExtraction::extractTypes(textOf(contents));
-    results.enqueue(result);
+    try {
+        fileMgr->search();
+    } catch (...) {
+        searchFailure = std::current_exception();
+        if (!endSent) {
+            fileCount.store(filesFound.load());
+            results.enqueue(nullptr);
+        }
+    }
+}
+
+void TypePass::analyzeFile(FileResult& result)
+{
+    try {
+        FileSystem::Block contents;
+        result.readable = readSource(result.file, contents);
+        if (result.readable)
+            result.types = TypeExtraction::extractTypes(textOf(contents));
+    } catch (...) {
+        result.types = TypeExtraction::FileTypes();
+        result.failure = std::current_exception();
+    }
 }
 
 void TypePass::merge()
 {
     TypePassResult out;
+    try {
+        collect(out);
+    } catch (...) {
+        // What is still in flight goes to a queue that nobody reads, and ends.
+        resultPromise.set_exception(std::current_exception());
+        return;
+    }
+    // Once the promise is set the owner may go on; only pending remains in use.
+    resultPromise.set_value(std::move(out));
+}
+
+void TypePass::collect(TypePassResult& out)
+{
     out.table = std::make_unique<TypeTable::TypeTable>();
+    std::exception_ptr failure;
     std::size_t taken = 0;
     bool searchOver = false;
     // Results may still arrive after the end marker: the pass is complete
-    // only when the marker and one result per file are in.
+    // only when the marker and one result per file are in. A failed file
+    // still counts, so that the pass ends; its failure is the pass's.
     while (!searchOver || taken < fileCount.load()) {
         ResultPointer r = results.dequeue();
         if (!r) {
             searchOver = true;
+            if (!failure)
+                failure = searchFailure;
         } else {
             ++taken;
-            if (r->readable) {
+            if (r->failure) {
+                if (!failure)
+                    failure = r->failure;
+            } else if (failure) {
+                // The pass has failed: the rest is only counted.
+            } else if (r->readable) {
                 out.table->add(r->file, std::move(r->types));
                 out.files.push_back(r->file);
             } else {
-                progress.message("orrisgate-analyze: cannot read " + r->file);
+                progress.message("orrisgate-analyze: cannot read " + terminalSafe(r->file));
                 out.unreadable.push_back(r->file);
             }
         }
         progress.show(taken, searchOver ? fileCount.load() : filesFound.load());
     }
+    if (failure)
+        std::rethrow_exception(failure);
     out.types = out.table->finish();
     std::sort(out.unreadable.begin(), out.unreadable.end());
-    // Once the promise is set the owner may go on; only pending remains in use.
-    resultPromise.set_value(std::move(out));
 }
 
 } // namespace Analyze

@@ -10,6 +10,11 @@
 // is in finishes the table and releases it to wait(). Files that cannot be
 // read are named through the Progress as they come and listed in the result.
 //
+// A failure on a worker (memory that runs out while a file is read, analysed
+// or merged, or while the tree is walked) does not end the process: the pass
+// still ends, and wait() throws the first such exception on the waiting
+// thread.
+//
 // The pool needs at least two workers (the merge holds one for the whole
 // pass). The destructor waits until every item this object posted has
 // finished, so none outlives it; the pool must outlive the pass.
@@ -26,6 +31,7 @@
 #include "TypeTable/TypeTable.h"
 
 #include <atomic>
+#include <exception>
 #include <cstddef>
 #include <future>
 #include <memory>
@@ -62,6 +68,7 @@ private:
         std::string file;
         bool readable = false;
         TypeExtraction::FileTypes types;
+        std::exception_ptr failure; // set when the file's analysis threw
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 
@@ -92,8 +99,10 @@ private:
 
     void doFile(const std::string& fileName);
     void doDone();
-    void analyzeFile(const std::string& file);
+    void analyzeFile(FileResult& result);
+    void search();
     void merge();
+    void collect(TypePassResult& out);
 
     TrackedPosts posts; // first: outlives every other field
     Progress& progress;
@@ -108,6 +117,8 @@ private:
     // Read by the merge: the files found so far, and their number once the search is over.
     std::atomic<std::size_t> filesFound{0};
     std::atomic<std::size_t> fileCount{0};
+    bool endSent = false;              // the search's end marker is in `results`
+    std::exception_ptr searchFailure;  // written before the end marker, read after it
     std::promise<TypePassResult> resultPromise;
 };
 

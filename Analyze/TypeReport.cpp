@@ -22,7 +22,7 @@ void pad(std::string& line, std::size_t width, std::size_t used)
 
 } // namespace
 
-std::size_t displayWidth(const std::string& text)
+std::size_t displayWidth(std::string_view text)
 {
     // Continuation bytes take no column of their own.
     return static_cast<std::size_t>(
@@ -59,12 +59,16 @@ std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
     return line;
 }
 
-void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary)
+void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
+                    NameStyle names)
 {
+    const auto writtenWidth = [names](const std::string& name) {
+        return names == NameStyle::Raw ? displayWidth(name) : displayWidth(terminalSafe(name));
+    };
     const std::string nameHeading = "TYPE", kindHeading = "KIND";
     std::size_t nameWidth = nameHeading.size();
     for (const TypeTable::TypeEntry& entry : types)
-        nameWidth = std::max(nameWidth, std::min(maxNameColumn, displayWidth(entry.definition.qualified)));
+        nameWidth = std::max(nameWidth, std::min(maxNameColumn, writtenWidth(entry.definition.qualified)));
     const std::size_t kindWidth = 7; // "typedef", the longest kind
 
     ReportStream report(out);
@@ -79,12 +83,13 @@ void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& 
     }
     for (const TypeTable::TypeEntry& entry : types) {
         const TypeExtraction::TypeDefinition& d = entry.definition;
-        line += d.qualified;
-        pad(line, nameWidth, displayWidth(d.qualified));
+        const std::size_t nameStart = line.size();
+        appendName(line, d.qualified, names);
+        pad(line, nameWidth, displayWidth(std::string_view(line).substr(nameStart)));
         const std::string kind = TypeExtraction::kindName(d.kind);
         line += kind;
         pad(line, kindWidth, kind.size());
-        line += entry.file;
+        appendName(line, entry.file, names);
         line += ':';
         line += std::to_string(d.line);
         report.endLine();

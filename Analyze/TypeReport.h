@@ -7,12 +7,16 @@
 //
 // Text: a table for people, one definition a line, in table order: the
 // qualified name, the kind and "file:line", in aligned columns under a
-// heading; then one summary line.
+// heading; then one summary line. Names and paths are written as `names`
+// says; the columns are measured on what is written.
 
+#include "Analyze/TerminalText.h"
 #include "TypeTable/TypeTable.h"
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Analyze {
@@ -24,13 +28,14 @@ struct TypeSummary {
 };
 
 void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types);
-void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary);
+void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
+                    NameStyle names = NameStyle::Raw);
 
 // "12 files analysed, 345 types found, 0.41 s", and how many files could not
 // be read when there were any.
 std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound);
 
 // The width of `text` on a terminal, counting each UTF-8 character as one.
-std::size_t displayWidth(const std::string& text);
+std::size_t displayWidth(std::string_view text);
 
 } // namespace Analyze

@@ -15,15 +15,29 @@ bool stopItem()
 ThreadPool::ThreadPool(std::size_t workerCount, Logger* trace) : trace(trace)
 {
     threadProc = [this] { workerLoop(); };
-    for (std::size_t i = 0; i < std::max<std::size_t>(workerCount, 1); ++i) {
-        std::thread t(threadProc);
-        if (trace != nullptr)
-            trace->write("\n--starting threadpool thread " + toString(t.get_id()));
-        threads.push_back(std::move(t));
+    const std::size_t count = std::max<std::size_t>(workerCount, 1);
+    try {
+        threads.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            // Kept before anything else can throw, so that it is joined.
+            threads.emplace_back(threadProc);
+            if (trace != nullptr)
+                trace->write("\n--starting threadpool thread " + toString(threads.back().get_id()));
+        }
+    } catch (...) {
+        // No destructor runs for a pool that failed to construct: the workers
+        // already started are released and joined here.
+        stopAndJoin();
+        throw;
     }
 }
 
 ThreadPool::~ThreadPool()
+{
+    stopAndJoin();
+}
+
+void ThreadPool::stopAndJoin()
 {
     // Workers end only on a stop item. Posting one here releases them on every
     // path to exit; after a stop item of the users it is never run.

@@ -31,6 +31,8 @@ public:
     // 8 workers, diagnostics to TraceLog.
     ThreadPool() : ThreadPool(defaultWorkerCount, &TraceLog) {}
     // `workerCount` workers (at least one); diagnostics to `trace` unless null.
+    // When a thread cannot be started, the workers already running are
+    // joined and the std::system_error is passed on.
     explicit ThreadPool(std::size_t workerCount, Logger* trace = nullptr);
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -41,6 +43,7 @@ public:
 
 private:
     void workerLoop();
+    void stopAndJoin();
 
     BlockingQueue<WorkItem> workItems;
     std::vector<std::thread> threads;
