@@ -4,6 +4,7 @@
 #include "Analyze/TerminalText.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Analyze {
 
@@ -86,6 +87,7 @@ void DependencyPass::collect(DependencyPassResult& out)
     std::exception_ptr failure;
     std::size_t expected = files.size();
     // A failed file still counts, so that the pass ends; its failure is the pass's.
+    std::set<TypeExtraction::ExpansionCut> cutsSeen;
     for (std::size_t taken = 0; taken < expected;) {
         ResultPointer r = results.dequeue();
         if (!r) {
@@ -100,6 +102,7 @@ void DependencyPass::collect(DependencyPassResult& out)
             // The pass has failed: the rest is only counted.
         } else if (r->readable) {
             out.graph.add(r->dependencies);
+            cutsSeen.insert(r->dependencies.cuts.begin(), r->dependencies.cuts.end());
         } else {
             progress.message("orrisgate-analyze: cannot read " + terminalSafe(r->dependencies.file));
             out.unreadable.push_back(r->dependencies.file);
@@ -108,6 +111,9 @@ void DependencyPass::collect(DependencyPassResult& out)
     }
     if (failure)
         std::rethrow_exception(failure);
+    // Cut macros are named once each, in order, whichever files met them.
+    for (const auto& cut : cutsSeen)
+        progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
     out.cycles = out.graph.cycles();
     std::sort(out.unreadable.begin(), out.unreadable.end());
 }

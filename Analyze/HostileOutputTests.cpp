@@ -264,8 +264,8 @@ TEST(HostileOutput, DotGivesEveryFileANodeOfItsOwn)
         SCOPED_TRACE(row.name);
         const Watchdog watchdog(row.name, 60s);
         DependencyGraph::FileGraph graph;
-        Dependencies::FileDependencies from{row.from, {{row.to, {"T"}}}};
-        Dependencies::FileDependencies to{row.to, {{row.from, {"U"}}}};
+        Dependencies::FileDependencies from{row.from, {{row.to, {"T"}}}, {}};
+        Dependencies::FileDependencies to{row.to, {{row.from, {"U"}}}, {}};
         graph.add(from);
         graph.add(to);
         std::ostringstream out;

@@ -167,6 +167,8 @@ void TypePass::collect(TypePassResult& out)
     if (failure)
         std::rethrow_exception(failure);
     out.types = out.table->finish();
+    for (const auto& cut : out.table->expansionCuts())
+        progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
     std::sort(out.unreadable.begin(), out.unreadable.end());
 }
 

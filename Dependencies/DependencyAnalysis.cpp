@@ -12,11 +12,25 @@
 
 namespace Dependencies {
 
+namespace {
+
+// The files numbered in path order, so that every order the include graph
+// gives (includers, hence the rest of the units) depends on the tree alone,
+// not on the order in which the type pass's results arrived.
+DependencyAnalysis::FileIncludes inPathOrder(DependencyAnalysis::FileIncludes includes)
+{
+    std::sort(includes.begin(), includes.end(),
+              [](const auto& left, const auto& right) { return left.first < right.first; });
+    return includes;
+}
+
+} // namespace
+
 struct DependencyAnalysis::Data {
     Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
          const TypeExtraction::NamespaceMacros* macros, const std::string& root,
          const std::vector<std::string>& includeDirs, const FileDefines& defines)
-        : graph(includes, root, includeDirs), index(table, graph), macroUses(defines, index, graph)
+        : graph(inPathOrder(includes), root, includeDirs), index(table, graph), macroUses(defines, index, graph)
     {
         // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
         if (macros != nullptr) {
@@ -55,7 +69,11 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const auto known = data->graph.find(file);
     const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
     const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
-    const std::vector<std::uint32_t> context = known ? data->graph.context(self) : std::vector<std::uint32_t>();
+    // The rest of the units is needed only where the includes see no
+    // definition, so it is made when first asked for.
+    auto context = [this, known, self] {
+        return known ? data->graph.context(self) : std::vector<std::uint32_t>();
+    };
 
     UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
                        data->macroUses.empty() ? nullptr : &data->macroUses);
@@ -68,6 +86,7 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
             scanner.feed(token, source);
     }
     scanner.finish();
+    result.cuts = scanner.cuts();
 
     // Uses come sorted by file number; the result is sorted by path.
     for (const auto& [definer, type] : scanner.uses()) {

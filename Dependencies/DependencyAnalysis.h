@@ -29,6 +29,9 @@ struct Dependency {
 struct FileDependencies {
     std::string file;
     std::vector<Dependency> dependsOn; // sorted by file; never the file itself
+    // The macros whose expansion at a use in this file was cut at a limit
+    // (named with the file of the definition taken), sorted.
+    std::vector<TypeExtraction::ExpansionCut> cuts;
 };
 
 class DependencyAnalysis {

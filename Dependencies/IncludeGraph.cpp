@@ -1,5 +1,6 @@
 #include "Dependencies/IncludeGraph.h"
 
+#include "Dependencies/StronglyConnected.h"
 #include "FileSystem/File.h"
 #include "FileSystem/Path.h"
 
@@ -30,8 +31,34 @@ IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
     existsOnDisk.clear();
     includers.resize(paths.size());
     for (std::size_t file = 0; file < paths.size(); ++file)
-        for (std::size_t included : includes[file])
-            includers[included].push_back(file);
+        for (std::size_t position = 0; position < includes[file].size(); ++position)
+            includers[includes[file][position]].emplace_back(file, position);
+    condense();
+}
+
+void IncludeGraph::condense()
+{
+    members = stronglyConnectedComponents(includes);
+    componentOf.assign(paths.size(), 0);
+    for (std::size_t component = 0; component < members.size(); ++component)
+        for (std::size_t file : members[component])
+            componentOf[file] = component;
+    componentIncludes.assign(members.size(), {});
+    cyclic.assign(members.size(), false);
+    std::vector<std::size_t> lastAdded(members.size(), members.size());
+    for (std::size_t component = 0; component < members.size(); ++component) {
+        cyclic[component] = members[component].size() > 1;
+        for (std::size_t file : members[component])
+            for (std::size_t included : includes[file]) {
+                const std::size_t target = componentOf[included];
+                if (target == component)
+                    cyclic[component] = true; // a file including itself, too
+                else if (lastAdded[target] != component) {
+                    lastAdded[target] = component;
+                    componentIncludes[component].push_back(target);
+                }
+            }
+    }
 }
 
 std::optional<std::size_t> IncludeGraph::find(const std::string& path) const
@@ -95,15 +122,22 @@ std::vector<bool> IncludeGraph::reachable(std::size_t file) const
     if (includes[file].empty())
         return {}; // nothing to flag: cheap for the many files that include nothing
     std::vector<bool> reached(paths.size(), false);
-    std::vector<std::size_t> pending(includes[file].begin(), includes[file].end());
+    std::vector<bool> componentReached(members.size(), false);
+    const std::size_t own = componentOf[file];
+    std::vector<std::size_t> pending(componentIncludes[own].begin(), componentIncludes[own].end());
     for (std::size_t next : pending)
-        reached[next] = true;
+        componentReached[next] = true;
+    if (cyclic[own])
+        for (std::size_t member : members[own])
+            reached[member] = true;
     while (!pending.empty()) {
         const std::size_t current = pending.back();
         pending.pop_back();
-        for (std::size_t next : includes[current])
-            if (!reached[next]) {
-                reached[next] = true;
+        for (std::size_t member : members[current])
+            reached[member] = true;
+        for (std::size_t next : componentIncludes[current])
+            if (!componentReached[next]) {
+                componentReached[next] = true;
                 pending.push_back(next);
             }
     }
@@ -117,11 +151,18 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
     std::vector<std::uint32_t> order(paths.size(), 0);
     std::vector<bool> ancestor(paths.size(), false);
     std::uint32_t next = 0;
+    std::size_t budget = maxContextSteps;
+    auto spend = [&budget] {
+        if (budget == 0)
+            return false;
+        --budget;
+        return true;
+    };
     std::vector<std::pair<std::size_t, std::size_t>> stack; // file, position of its next include
     // Depth first from `start`, never into an includer of `file`: those are
     // read only up to the include that leads to it.
     auto readFrom = [&](std::size_t start) {
-        if (order[start] != 0 || ancestor[start])
+        if (order[start] != 0 || ancestor[start] || !spend())
             return;
         order[start] = ++next;
         stack.emplace_back(start, 0);
@@ -130,6 +171,10 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
             if (position == includes[current].size()) {
                 stack.pop_back();
                 continue;
+            }
+            if (!spend()) {
+                stack.clear();
+                return;
             }
             const std::size_t included = includes[current][position++];
             if (order[included] == 0 && !ancestor[included]) {
@@ -142,31 +187,40 @@ std::vector<std::uint32_t> IncludeGraph::context(std::size_t file) const
     // Breadth first up the includers, so nearer ones come first.
     std::vector<std::size_t> level{file};
     ancestor[file] = true;
-    std::vector<std::pair<std::size_t, std::size_t>> steps; // (includer, included) on the way up
-    for (std::size_t at = 0; at < level.size(); ++at)
-        for (std::size_t parent : includers[level[at]]) {
-            steps.emplace_back(parent, level[at]);
+    std::vector<std::pair<std::size_t, std::size_t>> steps; // (includer, position of the included) on the way up
+    for (std::size_t at = 0; at < level.size() && budget != 0; ++at)
+        for (const auto& [parent, position] : includers[level[at]]) {
+            if (!spend())
+                break;
+            steps.emplace_back(parent, position);
             if (!ancestor[parent]) {
                 ancestor[parent] = true;
                 level.push_back(parent);
             }
         }
-    for (const auto& [parent, child] : steps) {
+    // readFrom() does nothing for a file read already, so each includer's
+    // includes are read once: up to the furthest step seen so far, and all
+    // of them in the second round.
+    std::vector<std::size_t> readUpTo(paths.size(), 0);
+    for (const auto& [parent, position] : steps) {
+        const auto& parentIncludes = includes[parent];
         // A file included last, after its includer's own code (an
         // implementation file at the end of a header), sees that code.
-        if (child == file && includes[parent].back() == file && order[parent] == 0)
+        if (parentIncludes[position] == file && position + 1 == parentIncludes.size() && order[parent] == 0)
             order[parent] = ++next;
-        for (std::size_t earlier : includes[parent]) {
-            if (earlier == child)
-                break;
-            readFrom(earlier);
-        }
+        for (std::size_t earlier = readUpTo[parent]; earlier < position && budget != 0; ++earlier)
+            readFrom(parentIncludes[earlier]);
+        readUpTo[parent] = std::max(readUpTo[parent], position);
     }
     // Then what they include after it: a declaration read before may have
     // its definition there, later in the same translation unit.
-    for (const auto& step : steps)
-        for (std::size_t later : includes[step.first])
-            readFrom(later);
+    std::vector<bool> readAll(paths.size(), false);
+    for (std::size_t step = 0; step < steps.size() && budget != 0; ++step)
+        if (!readAll[steps[step].first]) {
+            readAll[steps[step].first] = true;
+            for (std::size_t later : includes[steps[step].first])
+                readFrom(later);
+        }
     order[file] = 0;
     return order;
 }

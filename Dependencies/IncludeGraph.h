@@ -9,8 +9,10 @@
 // analysed set, or nothing exists at all, the directive leads nowhere.
 // Candidates are compared as full paths with "." and ".." folded lexically.
 // Built once (it checks the disk for candidates outside the analysed set and
-// remembers every answer); afterwards every member is const and safe to call
-// from many threads at once.
+// remembers every answer, and condenses the include cycles into one node
+// each); afterwards every member is const and safe to call from many threads
+// at once. Nothing it keeps grows with files times files: the per-file
+// answers are made on demand, in time linear in what they cover.
 
 #include "TypeExtraction/FileTypes.h"
 
@@ -40,7 +42,9 @@ public:
 
     // Flags, one per file, of the files `file` reaches through includes;
     // `file` itself is flagged only when an include cycle leads back to it.
-    // Empty (nothing flagged) when `file` includes nothing.
+    // Empty (nothing flagged) when `file` includes nothing. Walks the graph
+    // of include cycles, so files that include each other cost no more than
+    // the files they reach.
     std::vector<bool> reachable(std::size_t file) const;
 
     // The rest of the translation units that `file` is part of, for a header
@@ -54,7 +58,12 @@ public:
     // those units, else the order of reading as far as the includes tell it:
     // the files read before `file` first (nearer includers first, each one's
     // includes in their order, depth first), then those read after it.
-    // Empty (no file) when nothing includes `file`.
+    // Empty (no file) when nothing includes `file`. Walks at most
+    // maxContextSteps include directives (up the includers, then down what
+    // they include), nearest includers first: beyond that (files that sit in
+    // huge include cycles or are included from thousands of places) the
+    // units are cut where the walk stopped.
+    static constexpr std::size_t maxContextSteps = 16384;
     std::vector<std::uint32_t> context(std::size_t file) const;
 
 private:
@@ -64,11 +73,20 @@ private:
     // other existing file, or nothing.
     enum class Found { analysed, elsewhere, nothing };
     Found lookUp(const std::string& candidate, std::size_t& file);
+    void condense();
 
     std::vector<std::string> paths;
     std::unordered_map<std::string, std::size_t> indexOf;
     std::vector<std::vector<std::size_t>> includes; // in directive order
-    std::vector<std::vector<std::size_t>> includers;
+    // Per file: (includer, position of the file among the includer's includes).
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> includers;
+    // The include graph condensed: each file's strongly connected component,
+    // each component's files, the other components its files include
+    // (without repeats), and whether its files reach themselves.
+    std::vector<std::size_t> componentOf;
+    std::vector<std::vector<std::size_t>> members;
+    std::vector<std::vector<std::size_t>> componentIncludes;
+    std::vector<bool> cyclic;
     std::unordered_map<std::string, bool> existsOnDisk; // asked during construction only
 };
 

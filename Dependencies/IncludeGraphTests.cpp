@@ -1,10 +1,12 @@
 #include "Dependencies/IncludeGraph.h"
 
+#include "FileSystem/Path.h"
 #include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 using Dependencies::IncludeGraph;
@@ -151,4 +153,107 @@ TEST(IncludeGraph, ContextIsTheRestOfTheUnitsTheFileIsIncludedIn)
     EXPECT_EQ(inOrder("b.h"), "d.h x.h c.h ");
     EXPECT_EQ(inOrder("top.h"), "");
     EXPECT_EQ(inOrder("alone.h"), "");
+}
+
+TEST(IncludeGraph, ContextReadsEachIncluderOnceWhateverTheOrderOfItsSteps)
+{
+    // top includes a, mid1, b, mid2, c; mid1 and mid2 both include f last.
+    // However the includers are listed, top is read up to its furthest step
+    // before f and to its end after it.
+    struct Case {
+        std::vector<const char*> order; // the order the files are given in
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"top.h", "mid1.h", "mid2.h", "a.h", "b.h", "c.h", "f.h"}, "mid1.h mid2.h a.h b.h c.h "},
+        {{"top.h", "mid2.h", "mid1.h", "a.h", "b.h", "c.h", "f.h"}, "mid2.h mid1.h a.h b.h c.h "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order[1]);
+        TestFolder folder;
+        TreeFiles tree;
+        for (const char* name : c.order) {
+            std::vector<IncludeDirective> directives;
+            if (std::string(name) == "top.h")
+                for (const char* included : {"a.h", "mid1.h", "b.h", "mid2.h", "c.h"})
+                    directives.push_back({included, false});
+            if (std::string(name).rfind("mid", 0) == 0)
+                directives.push_back({"f.h", false});
+            tree.push_back({name, directives});
+        }
+        const IncludeGraph graph = graphOf(folder, tree);
+        const auto order = graph.context(*graph.find(folder / "f.h"));
+        std::vector<std::pair<std::uint32_t, std::string>> read;
+        for (std::size_t file = 0; file < order.size(); ++file)
+            if (order[file] != 0)
+                read.emplace_back(order[file], tree[file].first);
+        std::sort(read.begin(), read.end());
+        std::string names;
+        for (const auto& entry : read)
+            names += entry.second + " ";
+        EXPECT_EQ(names, c.expected);
+    }
+}
+
+TEST(IncludeGraph, ReachableOverCondensedCyclesMatchesAWalkOfEveryInclude)
+{
+    // Random graphs dense enough for cycles of every size, self-includes and
+    // components reached along several paths; the answer is checked against
+    // a plain walk from each file.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int count = 40;
+        const int edges = int(random() % 120);
+        std::vector<std::vector<std::size_t>> successors(count);
+        for (int edge = 0; edge < edges; ++edge)
+            successors[random() % count].push_back(random() % count);
+        TestFolder folder;
+        TreeFiles tree;
+        for (int file = 0; file < count; ++file) {
+            std::vector<IncludeDirective> directives;
+            for (std::size_t to : successors[file])
+                directives.push_back({"f" + std::to_string(to) + ".h", false});
+            tree.push_back({"f" + std::to_string(file) + ".h", directives});
+        }
+        const IncludeGraph graph = graphOf(folder, tree);
+        for (int file = 0; file < count; ++file) {
+            std::vector<bool> expected(count, false);
+            std::vector<std::size_t> pending(successors[file]);
+            while (!pending.empty()) {
+                const std::size_t at = pending.back();
+                pending.pop_back();
+                if (expected[at])
+                    continue;
+                expected[at] = true;
+                pending.insert(pending.end(), successors[at].begin(), successors[at].end());
+            }
+            std::vector<bool> got = graph.reachable(*graph.find(folder / tree[file].first));
+            if (got.empty())
+                got.assign(count, false);
+            EXPECT_EQ(got, expected) << "from f" << file;
+        }
+    }
+}
+
+TEST(IncludeGraph, ContextOfAFileIncludedFromThousandsOfPlacesIsCutNearestFirst)
+{
+    // 9000 includers, each including its own helper and then f: reading every
+    // helper before f would take more steps than one file's context may walk.
+    const std::size_t includers = 9000;
+    const std::string root = FileSystem::Path::getFullFileSpec(".");
+    auto full = [&](const std::string& name) { return FileSystem::Path::fileSpec(root, name); };
+    IncludeGraph::FileIncludes files{{full("f.h"), {}}};
+    for (std::size_t i = 0; i < includers; ++i) {
+        files.push_back({full("i" + std::to_string(i) + ".h"), {{"h" + std::to_string(i) + ".h", false}, {"f.h", false}}});
+        files.push_back({full("h" + std::to_string(i) + ".h"), {}});
+    }
+    const IncludeGraph graph(files, root, {});
+    const auto order = graph.context(*graph.find(full("f.h")));
+    ASSERT_EQ(order.size(), files.size());
+    EXPECT_NE(order[*graph.find(full("h0.h"))], 0u);
+    EXPECT_NE(order[*graph.find(full("h5000.h"))], 0u);
+    EXPECT_EQ(order[*graph.find(full("h8999.h"))], 0u);
+    // Every includer's own code still comes before f, which each includes last.
+    EXPECT_NE(order[*graph.find(full("i8999.h"))], 0u);
 }

@@ -46,7 +46,15 @@ MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const I
     };
     std::vector<Candidate> candidates;
     std::vector<std::string_view> parts;
-    for (const auto& [path, macros] : defines) {
+    // In path order: of several definitions of a name, the first one's
+    // names are the ones written, whatever order the files arrived in.
+    std::vector<const FileDefines::value_type*> inPathOrder;
+    for (const auto& file : defines)
+        inPathOrder.push_back(&file);
+    std::sort(inPathOrder.begin(), inPathOrder.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* fileDefines : inPathOrder) {
+        const auto& [path, macros] = *fileDefines;
         const auto file = graph.find(path);
         if (!file)
             continue;

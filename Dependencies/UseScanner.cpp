@@ -86,11 +86,22 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 } // namespace
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
-                       const MacroUses* macroUses)
-    : index(index), file(file), visible(visible), context(context), macros(macros), macroUses(macroUses)
+                       std::function<std::vector<std::uint32_t>()> makeContext,
+                       const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses)
+    : index(index), file(file), visible(visible), makeContext(std::move(makeContext)), macros(macros),
+      macroUses(macroUses)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
+}
+
+const std::vector<std::uint32_t>& UseScanner::context()
+{
+    if (!contextMade) {
+        contextMade = true;
+        if (makeContext)
+            contextOrder = makeContext();
+    }
+    return contextOrder;
 }
 
 void UseScanner::feed(const Token& token, std::string_view text)
@@ -186,7 +197,16 @@ void UseScanner::onChain(const Token* next)
     if (single && macroUses != nullptr && st.head != Head::Namespace && st.head != Head::NamespaceAlias &&
         st.head != Head::UsingNamespace && st.head != Head::Using && !isMemberAccess(previous, previousText)) {
         int budget = maxMacroUses;
-        expandUses(chain.parts.front(), next, 0, budget);
+        const std::size_t definer = expandUses(chain.parts.front(), next, 0, budget);
+        // Only the name budget is reported: macros nested deeper than
+        // followed are common in real code (libstdc++'s debug checks), and
+        // are a known limit of what is followed rather than hostile input.
+        if (budget < 0) {
+            TypeExtraction::ExpansionCut cut{index.path(definer), std::string(chain.parts.front()),
+                                             TypeExtraction::ExpansionCut::Limit::Tokens, std::size_t(maxMacroUses)};
+            if (std::find(cutMacros.begin(), cutMacros.end(), cut) == cutMacros.end())
+                cutMacros.push_back(std::move(cut));
+        }
     }
     switch (st.head) {
     case Head::Namespace:
@@ -558,11 +578,11 @@ bool UseScanner::expandMacro(std::string_view name)
     return true;
 }
 
-void UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
+std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
 {
     const std::vector<MacroUses::Definition>* definitions = macroUses->find(name);
     if (definitions == nullptr)
-        return;
+        return file;
     // The definitions this file sees, else those of the rest of its units.
     std::vector<const MacroUses::Definition*> chosen;
     for (int pass = 0; pass < 2 && chosen.empty(); ++pass)
@@ -571,7 +591,7 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
                 continue;
             const std::size_t definer = definition.file;
             const bool sees = pass == 0 ? definer == file || (definer < visible.size() && visible[definer])
-                                        : definer < context.size() && context[definer] != 0;
+                                        : definer < context().size() && context()[definer] != 0;
             if (sees && chosen.size() < maxMacroDefinitions)
                 chosen.push_back(&definition);
         }
@@ -584,27 +604,29 @@ void UseScanner::expandUses(std::string_view name, const Token* next, int depth,
             });
         });
     };
-    if (!chosen.empty())
-        for (const MacroUses::Use& written : chosen.front()->uses) {
-            if (budget-- <= 0)
-                return;
-            if (!everyOneWrites(written))
-                continue;
-            Chain use;
-            use.global = written.global;
-            for (const auto& part : written.parts)
-                use.parts.push_back(part);
-            const bool single = use.parts.size() == 1 && !use.global;
-            if (single && depth + 1 < maxMacroDepth && macroUses->find(use.parts.front()) != nullptr) {
-                expandUses(use.parts.front(), nullptr, depth + 1, budget);
-                continue;
-            }
-            if (single && isHidden(use.parts.front()))
-                continue;
-            for (std::size_t count = 1; count <= use.parts.size(); ++count)
-                if (index.isTypeName(use.parts[count - 1]))
-                    resolve(use, count);
+    if (chosen.empty())
+        return file;
+    for (const MacroUses::Use& written : chosen.front()->uses) {
+        if (budget-- <= 0)
+            return chosen.front()->file;
+        if (!everyOneWrites(written))
+            continue;
+        Chain use;
+        use.global = written.global;
+        for (const auto& part : written.parts)
+            use.parts.push_back(part);
+        const bool single = use.parts.size() == 1 && !use.global;
+        if (single && depth + 1 < maxMacroDepth && macroUses->find(use.parts.front()) != nullptr) {
+            expandUses(use.parts.front(), nullptr, depth + 1, budget);
+            continue;
         }
+        if (single && isHidden(use.parts.front()))
+            continue;
+        for (std::size_t count = 1; count <= use.parts.size(); ++count)
+            if (index.isTypeName(use.parts[count - 1]))
+                resolve(use, count);
+    }
+    return chosen.front()->file;
 }
 
 void UseScanner::openFrame()
@@ -767,7 +789,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (definer == file)
             return !excludeOwn;
         if (inContext)
-            return definer < context.size() && context[definer] != 0;
+            return definer < context().size() && context()[definer] != 0;
         return definer < visible.size() && visible[definer];
     };
     std::vector<std::size_t> seen; // positions in the definition's files
@@ -801,7 +823,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (inContext && primaries.size() > 1) {
             const auto first = std::min_element(primaries.begin(), primaries.end(),
                                                 [&](std::size_t left, std::size_t right) {
-                                                    return context[left] < context[right];
+                                                    return context()[left] < context()[right];
                                                 });
             primaries = {*first};
         }
@@ -810,6 +832,13 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         return qualified;
     }
     return {};
+}
+
+std::vector<TypeExtraction::ExpansionCut> UseScanner::cuts() const
+{
+    std::vector<TypeExtraction::ExpansionCut> sorted = cutMacros;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> UseScanner::uses()

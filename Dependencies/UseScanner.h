@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,13 +57,14 @@ namespace Dependencies {
 class UseScanner {
 public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `context[f]`: 0, or f's place in the rest of the units that include
-    // `file` (IncludeGraph::context). `macros`: the tree's
+    // `makeContext()[f]`: 0, or f's place in the rest of the units that
+    // include `file` (IncludeGraph::context); called at most once, when a
+    // use is first looked for there. `macros`: the tree's
     // namespace macros (may be null), followed where they are used;
     // `macroUses`: the tree's macros that write type names (may be null).
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               const std::vector<std::uint32_t>& context, const TypeExtraction::NamespaceMacros* macros,
-               const MacroUses* macroUses = nullptr);
+               std::function<std::vector<std::uint32_t>()> makeContext,
+               const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -70,6 +72,8 @@ public:
 
     // (file, qualified-name id) pairs, sorted, unique; never this file.
     std::vector<std::pair<std::size_t, std::size_t>> uses();
+    // The macros whose expansion was cut at a limit, sorted, without repeats.
+    std::vector<TypeExtraction::ExpansionCut> cuts() const;
 
 private:
     enum class FrameKind { Namespace, Class, Enum, Function, Linkage, Block };
@@ -122,8 +126,10 @@ private:
     void elaboratedUse();
     bool expandMacro(std::string_view name);
     // The uses that macro `name` writes; `next` is the token after it (null
-    // inside another macro); `budget` bounds the uses taken from one expansion.
-    void expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
+    // inside another macro); `budget` bounds the names taken from one
+    // expansion, and is below 0 when it cut the expansion short. Returns the
+    // file of the definition taken (this file when none is).
+    std::size_t expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
     void openFrame();
     void closeFrame();
     void endStatement();
@@ -138,13 +144,16 @@ private:
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
                           bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
+    const std::vector<std::uint32_t>& context();
     void record(const TypeIndex::Definition& definition);
     Statement& statement() { return frames.back().statement; }
 
     const TypeIndex& index;
     const std::size_t file;
     const std::vector<bool>& visible;
-    const std::vector<std::uint32_t>& context;
+    std::function<std::vector<std::uint32_t>()> makeContext;
+    std::vector<std::uint32_t> contextOrder; // made by context() on first use
+    bool contextMade = false;
     const TypeExtraction::NamespaceMacros* macros;
     const MacroUses* macroUses;
 
@@ -162,6 +171,7 @@ private:
     bool skipNextParens = false;
     int skipBrackets = 0;   // inside [[...]]
     std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::vector<TypeExtraction::ExpansionCut> cutMacros;
     std::unordered_set<std::string> declared; // qualified names this file declares without defining
     // Uses that this file's own definition explains unless that definition
     // is a specialisation (known only by the end): the template's files.

@@ -1,6 +1,6 @@
 #include "DependencyGraph/FileGraph.h"
 
-#include "DependencyGraph/StronglyConnected.h"
+#include "Dependencies/StronglyConnected.h"
 
 #include <algorithm>
 #include <iterator>
@@ -69,7 +69,7 @@ std::vector<std::vector<std::string>> FileGraph::cycles() const
     }
 
     std::vector<std::vector<std::string>> result;
-    for (const auto& component : stronglyConnectedComponents(successors)) {
+    for (const auto& component : Dependencies::stronglyConnectedComponents(successors)) {
         if (component.size() < 2)
             continue;
         std::vector<std::string> members;

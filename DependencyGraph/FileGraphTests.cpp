@@ -12,7 +12,7 @@ namespace {
 
 FileDependencies dependsOn(const std::string& file, std::vector<Dependencies::Dependency> dependencies)
 {
-    return {file, std::move(dependencies)};
+    return {file, std::move(dependencies), {}};
 }
 
 } // namespace

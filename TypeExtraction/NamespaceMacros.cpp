@@ -2,6 +2,9 @@
 
 #include "Tokenizer/Lexer.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace TypeExtraction {
 
 namespace {
@@ -141,8 +144,18 @@ std::optional<MacroDefinition> readNamespaceMacro(std::string_view source, const
     return definition;
 }
 
-void NamespaceMacros::add(const MacroDefinition& definition)
+std::string describeCut(const ExpansionCut& cut)
 {
+    const std::string where = "orrisgate-analyze: " + cut.file + ": macro " + cut.macro;
+    if (cut.limit == ExpansionCut::Limit::Nesting)
+        return where + " nests macros past the limit of " + std::to_string(cut.bound) +
+               " levels; its expansion is cut there";
+    return where + " expands past the limit of " + std::to_string(cut.bound) + " tokens; its expansion is cut there";
+}
+
+void NamespaceMacros::add(const MacroDefinition& definition, const std::string& file)
+{
+    fileOf.emplace(definition.name, file);
     auto& alternatives = definitions[definition.name];
     for (const auto& existing : alternatives)
         if (existing == definition.steps)
@@ -150,34 +163,94 @@ void NamespaceMacros::add(const MacroDefinition& definition)
     alternatives.push_back(definition.steps);
 }
 
-void NamespaceMacros::expand(const std::string& name, int depth, std::vector<MacroStep>& out) const
-{
-    for (const MacroStep& step : settle(name, depth))
-        out.push_back(step);
-}
+// The state of one macro's expansion from resolve(), nested macros included.
+struct NamespaceMacros::Expansion {
+    std::size_t produced = 0;
+    bool tokensCut = false;
+    bool nestingCut = false;
+    // Bumped by every cut and every macro met inside its own expansion: an
+    // expansion during which it did not change is the same wherever it is made.
+    std::size_t contextHits = 0;
+    int deepest = 0; // the deepest nesting reached
+    std::vector<const std::string*> active; // the macros being expanded, outermost first
 
-std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int depth) const
+    // Counts `tokens` produced, or marks the expansion cut when they pass the
+    // limit; `tryOnly` asks without marking.
+    bool take(std::size_t tokens, bool tryOnly = false)
+    {
+        if (tokensCut || produced + tokens > maxExpansionTokens) {
+            if (tryOnly)
+                return false;
+            tokensCut = true;
+            ++contextHits;
+            return false;
+        }
+        produced += tokens;
+        return true;
+    }
+};
+
+std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int depth, Expansion& expansion)
 {
-    constexpr int maxDepth = 16;
     const auto found = definitions.find(name);
-    if (found == definitions.end() || depth > maxDepth)
+    if (found == definitions.end())
         return {};
+    // A known expansion is taken whole when it fits in what is left of both
+    // limits, else made again so that it is cut exactly where a first
+    // expansion would be: the result never depends on what was known.
+    if (const auto known = settled.find(name); known != settled.end() &&
+                                                depth + known->second.height <= maxNesting &&
+                                                expansion.take(known->second.cost, true)) {
+        expansion.deepest = std::max(expansion.deepest, depth + known->second.height);
+        return known->second.steps;
+    }
+    for (const std::string* outer : expansion.active)
+        if (*outer == name) {
+            ++expansion.contextHits; // left unexpanded, as the preprocessor does
+            return {};
+        }
+    if (depth > maxNesting) {
+        expansion.nestingCut = true;
+        ++expansion.contextHits;
+        return {};
+    }
+
+    const std::size_t hitsBefore = expansion.contextHits;
+    const std::size_t producedBefore = expansion.produced;
+    const int deepestBefore = expansion.deepest;
+    expansion.deepest = depth;
+    expansion.active.push_back(&found->first);
     std::vector<MacroStep> chosen;
     bool first = true;
+    bool anyEmpty = false;
     for (const auto& alternative : found->second) {
         std::vector<MacroStep> expanded;
         for (const MacroStep& step : alternative) {
-            if (step.kind == MacroStep::Kind::Use)
-                expand(step.name, depth + 1, expanded);
-            else
+            if (!expansion.take(1))
+                break;
+            if (step.kind == MacroStep::Kind::Use) {
+                for (MacroStep& inner : settle(step.name, depth + 1, expansion))
+                    expanded.push_back(std::move(inner));
+            } else {
                 expanded.push_back(step);
+            }
         }
-        if (expanded.empty())
-            return {};
+        if (expanded.empty()) {
+            anyEmpty = true;
+            break;
+        }
         if (first)
             chosen = std::move(expanded);
         first = false;
+        if (expansion.tokensCut)
+            break;
     }
+    expansion.active.pop_back();
+    if (anyEmpty)
+        chosen.clear();
+    if (expansion.contextHits == hitsBefore)
+        settled[name] = {chosen, expansion.produced - producedBefore, expansion.deepest - depth};
+    expansion.deepest = std::max(expansion.deepest, deepestBefore);
     return chosen;
 }
 
@@ -185,11 +258,27 @@ void NamespaceMacros::resolve()
 {
     resolved.clear();
     byView.clear();
-    for (const auto& entry : definitions) {
-        std::vector<MacroStep> steps = settle(entry.first, 0);
+    settled.clear();
+    cutList.clear();
+    // In name order: which expansions are known already then depends on the
+    // definitions alone, and so does every cut.
+    std::vector<const std::string*> names;
+    for (const auto& entry : definitions)
+        names.push_back(&entry.first);
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (const std::string* name : names) {
+        Expansion expansion;
+        std::vector<MacroStep> steps = settle(*name, 0, expansion);
+        if (expansion.tokensCut || expansion.nestingCut)
+            cutList.push_back(expansion.tokensCut
+                                  ? ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Tokens, maxExpansionTokens}
+                                  : ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Nesting,
+                                                 std::size_t(maxNesting)});
         if (!steps.empty())
-            resolved.emplace(entry.first, std::move(steps));
+            resolved.emplace(*name, std::move(steps));
     }
+    settled.clear();
+    std::sort(cutList.begin(), cutList.end());
     for (const auto& entry : resolved)
         byView.emplace(std::string_view(entry.first), &entry.second);
 }

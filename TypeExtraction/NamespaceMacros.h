@@ -10,13 +10,23 @@
 // the macro counts as empty, since the namespace variant is typically the
 // non-default one; among several non-empty ones the first added wins. After
 // resolve(), find() is safe to call from many threads at once.
+//
+// Expansion follows the preprocessor's rule that a macro is not expanded
+// again inside its own expansion, and is bounded so that hostile macros stay
+// cheap: one macro's expansion produces at most maxExpansionTokens tokens
+// (each namespace opened or closed and each macro name met counts one) and
+// nests macros at most maxNesting deep. Each macro is expanded once; a
+// macro whose expansion reaches a limit is cut there and reported in cuts().
 
 #include "TypeExtraction/Scope.h"
 #include "Tokenizer/Directive.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -40,10 +50,36 @@ struct MacroDefinition {
 // other macro names allowed). Anything else gives nullopt.
 std::optional<MacroDefinition> readNamespaceMacro(std::string_view source, const Tokenizer::Directive& directive);
 
+// A macro whose expansion was cut at a limit, and the file of its definition.
+struct ExpansionCut {
+    enum class Limit : std::uint8_t { Tokens, Nesting };
+    std::string file;
+    std::string macro;
+    Limit limit = Limit::Tokens;
+    std::size_t bound = 0; // the limit's value: tokens, or levels of nesting
+    bool operator==(const ExpansionCut& o) const
+    {
+        return file == o.file && macro == o.macro && limit == o.limit && bound == o.bound;
+    }
+    bool operator<(const ExpansionCut& o) const
+    {
+        return std::tie(file, macro, limit, bound) < std::tie(o.file, o.macro, o.limit, o.bound);
+    }
+};
+
+// The warning for a cut, as the program writes it on standard error.
+std::string describeCut(const ExpansionCut& cut);
+
 class NamespaceMacros {
 public:
-    void add(const MacroDefinition& definition);
+    static constexpr std::size_t maxExpansionTokens = 4096;
+    static constexpr int maxNesting = 16;
+
+    // `file`: where the definition is, named when its expansion is cut.
+    void add(const MacroDefinition& definition, const std::string& file = {});
     void resolve();
+    // The macros cut by the last resolve(), sorted by file, then name.
+    const std::vector<ExpansionCut>& cuts() const { return cutList; }
 
     // The Open and Close steps a macro stands for; nullptr when it opens and
     // closes nothing.
@@ -53,10 +89,20 @@ public:
     const std::unordered_map<std::string, std::vector<MacroStep>>& all() const { return resolved; }
 
 private:
-    void expand(const std::string& name, int depth, std::vector<MacroStep>& out) const;
-    std::vector<MacroStep> settle(const std::string& name, int depth) const;
+    struct Expansion;
+    std::vector<MacroStep> settle(const std::string& name, int depth, Expansion& expansion);
 
     std::unordered_map<std::string, std::vector<std::vector<MacroStep>>> definitions;
+    std::unordered_map<std::string, std::string> fileOf;
+    // The expansions that need no context (nothing cut, no macro inside its
+    // own expansion), kept during resolve() so each is made once.
+    struct Settled {
+        std::vector<MacroStep> steps;
+        std::size_t cost = 0; // the tokens its expansion produced
+        int height = 0;       // the levels of macros below it
+    };
+    std::unordered_map<std::string, Settled> settled;
+    std::vector<ExpansionCut> cutList;
     std::unordered_map<std::string, std::vector<MacroStep>> resolved;
     std::unordered_map<std::string_view, const std::vector<MacroStep>*> byView;
 };

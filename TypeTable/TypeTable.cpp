@@ -33,7 +33,7 @@ std::vector<TypeEntry> TypeTable::finish()
     NameMacros nameMacros;
     for (const File& f : files)
         for (const auto& m : f.macros) {
-            macros.add(m);
+            macros.add(m, f.path);
             nameMacros.add(m);
         }
     macros.resolve();

@@ -40,6 +40,9 @@ public:
     // The tree's namespace macros, resolved by finish(): for a later walk of
     // the same files with TypeExtraction::ScopeTracker.
     const TypeExtraction::NamespaceMacros& namespaceMacros() const { return macros; }
+    // The namespace macros whose expansion finish() cut at a limit, sorted by
+    // file, then macro (see NamespaceMacros.h).
+    const std::vector<TypeExtraction::ExpansionCut>& expansionCuts() const { return macros.cuts(); }
 
 private:
     struct File {

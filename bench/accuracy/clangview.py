@@ -10,16 +10,20 @@ every translation unit we keep, for the library's own files only:
   - the preprocessor branches the compiler skipped, and how often each file
     was entered (a file lexed twice has two sets of skipped branches);
   - the direct #include edges between library files;
-  - for the main file: every type and template reference whose definition
-    lies in another library file, and the identifiers written in its code
+  - for the main file: every type and template reference that lands in
+    another library file (at the definition the unit holds, or at the
+    referenced declaration when it holds none), the primary template of each
+    specialisation written there, and the identifiers written in its code
     (for the naive name-matching baselines).
 
 Headers that do not compile on their own (internal headers meant to be
 included by others) give error diagnostics. A file's definitions and skipped
-branches come from the translation units without errors that entered it; a
-file that no such unit entered is left out of the measurement. The
-references of a file whose own unit has errors are taken from a unit without
-errors that includes it (a second, smaller round of parsing).
+branches come from the translation units without errors that entered it. A
+file is left out of the measurement when its own parse stops on a fatal
+error (an include file that is not there) or when no unit without errors
+entered it. The references of a file whose own unit has errors are taken
+from a unit without errors that includes it (a second, smaller round of
+parsing).
 
 The view is cached per library in a gzip'd JSON file keyed on the library's
 file list with sizes and modification times, the parse arguments and this
@@ -40,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "9"
+VERSION = "10"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -63,7 +67,9 @@ ALIAS_TEMPLATE = K.TYPE_ALIAS_TEMPLATE_DECL.value
 TYPEDEF = K.TYPEDEF_DECL.value
 TYPE_DEF_KINDS = RECORD_KINDS | {ENUM, TYPEDEF, ALIAS, ALIAS_TEMPLATE}
 REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
-EXPLICIT_INSTANTIATION = re.compile(rb"^(extern\s+)?template\s+(class|struct|union)\b")
+SPECIALIZATION_KINDS = set(CLASS_KINDS) | {K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION.value}
+INVALID_KINDS = {K.INVALID_FILE.value, K.NO_DECL_FOUND.value, K.NOT_IMPLEMENTED.value,
+                 K.INVALID_CODE.value}
 IDENT_CHAR = re.compile(rb"[A-Za-z0-9_$]")
 
 
@@ -81,6 +87,8 @@ def _bind():
     lib.clang_Cursor_isInlineNamespace.restype = ctypes.c_uint
     lib.clang_getTemplateCursorKind.argtypes = [ci.Cursor]
     lib.clang_getTemplateCursorKind.restype = ctypes.c_uint
+    lib.clang_getSpecializedCursorTemplate.argtypes = [ci.Cursor]
+    lib.clang_getSpecializedCursorTemplate.restype = ci.Cursor
     return lib
 
 
@@ -103,10 +111,15 @@ def library_files(root, patterns):
     return found
 
 
-def parse_args(includes):
-    args = ["-x", "c++", "-std=c++17", "-I/usr/include"]
+def parse_args(includes, extra=()):
+    """The compiler's arguments: C++17, no limit on the number of errors (so
+    that the only fatal errors are the real ones, such as a missing include
+    file), the library's include folders and its own extra arguments (-D,
+    -fPIC)."""
+    args = ["-x", "c++", "-std=c++17", "-ferror-limit=0", "-I/usr/include"]
     for inc in includes:
         args.append("-I" + inc)
+    args += list(extra)
     if os.path.isdir(CLANG_RESOURCE_INCLUDE):
         args += ["-isystem", CLANG_RESOURCE_INCLUDE]
     return args
@@ -214,12 +227,28 @@ def _macro_made(cursor, path):
     return end < len(t) and IDENT_CHAR.match(t[end:end + 1]) is not None
 
 
-def _is_explicit_instantiation(cursor, path):
-    start = cursor.extent.start
-    if start.file is None or start.file.name != path:
+def _specialized_template(cursor):
+    """The primary template of a class specialisation, or None."""
+    t = _W["lib"].clang_getSpecializedCursorTemplate(cursor)
+    return None if t is None or t._kind_id in INVALID_KINDS else t
+
+
+def _is_explicit_instantiation(cursor):
+    """`template class X<int>;` and `extern template class X<int>;` instantiate
+    a specialisation and define no type; `template <> class X<int> {}` does.
+    The tokens of the declaration tell them apart: `template` followed by
+    anything but `<`. For a declaration made by a macro, libclang hands back
+    the tokens of the macro's replacement, which read the same way."""
+    if cursor._kind_id not in CLASS_KINDS or _specialized_template(cursor) is None:
         return False
-    t = _text(path)
-    return EXPLICIT_INSTANTIATION.match(t[start.offset:cursor.location.offset]) is not None
+    first = []
+    for tok in cursor.get_tokens():
+        first.append(tok.spelling)
+        if len(first) == 3:
+            break
+    if first[:1] == ["extern"]:
+        first = first[1:]
+    return first[:1] == ["template"] and first[1:2] != ["<"]
 
 
 def _collect_defs(tu, files):
@@ -251,7 +280,7 @@ def _collect_defs(tu, files):
             # The template's location is its 'using'; the name is the alias's.
             at = next((x for x in c.get_children() if x._kind_id == ALIAS), c)
         macro = _macro_made(at, path)
-        if k in RECORD_KINDS and not macro and _is_explicit_instantiation(c, path):
+        if _is_explicit_instantiation(c):
             continue
         defs.append([files[path], at.location.line, name, _qualified(c),
                      _kind_name(c), 1 if macro else 0, c.get_usr()])
@@ -266,13 +295,25 @@ def _walk_all(c):
         stack.extend(n.get_children())
 
 
+def _target(decl):
+    """Where a reference to decl lands: the definition that the unit holds,
+    or, when it holds none, the referenced declaration itself. Returns
+    (cursor, declared only) or None for what is not a type."""
+    d = decl.get_definition()
+    if d is not None:
+        return (d, False) if d._kind_id in TYPE_DEF_KINDS else None
+    return (decl, True) if decl._kind_id in TYPE_DEF_KINDS else None
+
+
 def _collect_refs(tu, files, wanted, broad):
-    """Type and template references located in the files of `wanted` (file
-    indexes) whose definition lies in another library file. Only subtrees
-    located in `wanted` files are walked (in broad mode: in any library file,
-    for files included inside a class body); scopes are always entered."""
+    """References located in the files of `wanted` (file indexes) that land
+    in another library file: every type and template reference, and the
+    primary template of every class specialisation (whose cursor carries no
+    reference to it). Only subtrees located in `wanted` files are walked (in
+    broad mode: in any library file, for files included inside a class
+    body); scopes are always entered. Each (A, B, qualified name) keeps its
+    first line and whether only declarations were seen."""
     refs = {}
-    fwd = {}
     defq = {}
     stack = list(tu.cursor.get_children())
     while stack:
@@ -281,23 +322,22 @@ def _collect_refs(tu, files, wanted, broad):
         idx = files.get(path)
         if (idx is not None and idx in wanted) or (broad and idx is not None):
             for n in _walk_all(c):
-                if n._kind_id not in REF_KINDS:
+                k = n._kind_id
+                if k in REF_KINDS:
+                    r = n.referenced
+                elif k in SPECIALIZATION_KINDS:
+                    r = _specialized_template(n)
+                else:
+                    continue
+                if r is None:
                     continue
                 a = files.get(_fname(n))
                 if a is None or a not in wanted:
                     continue
-                r = n.referenced
-                if r is None:
+                t = _target(r)
+                if t is None:
                     continue
-                d = r.get_definition()
-                if d is None:
-                    # Only a declaration is visible here: kept apart, by USR,
-                    # to tell such uses from invented ones.
-                    if r._kind_id in TYPE_DEF_KINDS:
-                        fwd.setdefault((a, r.get_usr()), (_qualified(r), n.location.line))
-                    continue
-                if d._kind_id not in TYPE_DEF_KINDS:
-                    continue
+                d, declared_only = t
                 b = files.get(_fname(d))
                 if b is None or b == a:
                     continue
@@ -305,13 +345,15 @@ def _collect_refs(tu, files, wanted, broad):
                 q = defq.get(h)
                 if q is None:
                     q = defq[h] = _qualified(d)
-                key = (a, b)
-                s = refs.setdefault(key, {})
-                s.setdefault(q, n.location.line)
+                s = refs.setdefault((a, b), {})
+                if q not in s:
+                    s[q] = [n.location.line, declared_only]
+                elif not declared_only:
+                    s[q][1] = False
         elif c._kind_id in SCOPE_KINDS:
             stack.extend(c.get_children())
-    return ([[a, b, q, line] for (a, b), qs in refs.items() for q, line in qs.items()],
-            [[a, usr, q, line] for (a, usr), (q, line) in fwd.items()])
+    return [[a, b, q, line, 1 if decl else 0]
+            for (a, b), qs in refs.items() for q, (line, decl) in qs.items()]
 
 
 def _collect_idents(tu, path):
@@ -369,8 +411,9 @@ def parse_unit(job):
         return out
     errs = [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
     out["nerrors"] = len(errs)
-    out["fatal"] = sum(1 for d in errs if d.severity >= ci.Diagnostic.Fatal)
-    out["errors"] = [str(d) for d in errs[:3]]
+    fatal = [str(d) for d in errs if d.severity >= ci.Diagnostic.Fatal]
+    out["fatal"] = len(fatal)
+    out["errors"] = fatal[:1] + [str(d) for d in errs[:3] if str(d) not in fatal[:1]]
     if wanted is None:
         entered = {me: 1}
         incl = set()
@@ -387,9 +430,9 @@ def parse_unit(job):
         out["skipped"] = [[k, v] for k, v in _skipped(tu, files).items()]
         out["defs"] = _collect_defs(tu, files)
         out["idents"] = _collect_idents(tu, main)
-        out["refs"], out["fwd"] = _collect_refs(tu, files, {me}, False)
+        out["refs"] = _collect_refs(tu, files, {me}, False)
     else:
-        out["refs"], out["fwd"] = _collect_refs(tu, files, set(wanted), broad)
+        out["refs"] = _collect_refs(tu, files, set(wanted), broad)
     return out
 
 
@@ -429,8 +472,8 @@ def _cover(uncovered, units):
     return plan, remaining
 
 
-def compute(files, includes, procs=6, cache_dir=None, name="lib"):
-    args = parse_args(includes)
+def compute(files, includes, procs=6, cache_dir=None, name="lib", extra_args=()):
+    args = parse_args(includes, extra_args)
     key = hashlib.sha256()
     key.update(VERSION.encode())
     key.update(json.dumps(args).encode())
@@ -458,7 +501,7 @@ def compute(files, includes, procs=6, cache_dir=None, name="lib"):
     # for it; one that no clean unit entered keeps those of its own unit.
     for u in units:
         if u["main"] in dirty and u["main"] not in orphans:
-            u["refs"] = u["fwd"] = []
+            u["refs"] = []
     jobs = [(files[m], wanted, True) for m, wanted in plan]
     extra = _run(files, args, jobs, procs, name + " (references of headers with errors)") if jobs else []
     data = {"files": files, "args": args, "units": units, "extra": extra,
@@ -531,22 +574,27 @@ class View:
         self.with_errors = [(self.files[u["main"]], u["nerrors"], u["errors"])
                             for u in units if not u["failed"] and u["nerrors"] > 0]
         clean_ids = {u["main"] for u in units if not u["failed"] and u["nerrors"] == 0}
-        # A file counts through the clean units that entered it. A header
-        # that no clean unit entered (another platform's, one that needs an
-        # optional dependency or a context it is not given) has no reliable
-        # view: it is left out of the measurement, on both sides.
+        # A file counts through the clean units that entered it. It is left
+        # out of the measurement, on every side, when its own parse stops on
+        # a fatal error (an include file that is not there: another
+        # platform's header, an optional dependency) or fails, and when no
+        # clean unit entered it (one that compiles only in a context nobody
+        # gives it): the compiler has no whole view of it.
+        self.fatal = {self.files[u["main"]] for u in units
+                      if u["failed"] or u.get("fatal", 0) > 0}
         counted = {}
         for u in units:
             if u["main"] in clean_ids:
                 for f, n in u.get("entered", []):
-                    counted.setdefault(f, set()).add(u["main"])
-        self.excluded = {self.files[f] for f in range(len(self.files)) if f not in counted}
+                    if self.files[f] not in self.fatal:
+                        counted.setdefault(f, set()).add(u["main"])
+        self.unentered = {self.files[f] for f in range(len(self.files))
+                          if f not in counted and self.files[f] not in self.fatal}
+        self.excluded = self.fatal | self.unentered
         # Definitions: (file, line, name) -> qualified names seen, kind, macro.
         self.defs = {}
-        usr_files = {}
         for u in units:
             for f, line, name, qual, kind, macro, usr in u.get("defs", []):
-                usr_files.setdefault(usr, set()).add(f)
                 if u["main"] not in counted.get(f, ()):
                     continue
                 key = (self.files[f], line, name)
@@ -578,25 +626,19 @@ class View:
             for a, b in u.get("includes", []):
                 self.includes.setdefault(self.files[a], set()).add(self.files[b])
         self.idents = {self.files[u["main"]]: u.get("idents", []) for u in units}
-        # Edges A -> B with the referenced types.
+        # Edges A -> B with the referenced types: {qualified name: line}. An
+        # edge all of whose references found only a declaration is
+        # *declared-only* (counted, and a compiler edge all the same).
         self.edges = {}
+        declared = {}
         for u in units + data.get("extra", []):
-            for a, b, q, line in u.get("refs", []):
+            for a, b, q, line, decl in u.get("refs", []):
                 if self.files[a] in self.excluded or self.files[b] in self.excluded:
                     continue
-                e = self.edges.setdefault((self.files[a], self.files[b]), {})
-                e.setdefault(q, line)
-
-        # A -> B where A only sees a declaration of a type that B defines.
-        self.fwd_edges = {}
-        for u in units + data.get("extra", []):
-            for a, usr, q, line in u.get("fwd", []):
-                for b in usr_files.get(usr, ()):
-                    if b == a or self.files[a] in self.excluded or self.files[b] in self.excluded:
-                        continue
-                    key = (self.files[a], self.files[b])
-                    if key not in self.edges:
-                        self.fwd_edges.setdefault(key, {}).setdefault(q, line)
+                key = (self.files[a], self.files[b])
+                self.edges.setdefault(key, {}).setdefault(q, line)
+                declared[key] = declared.get(key, True) and bool(decl)
+        self.declared_only = {k for k, v in declared.items() if v}
 
     def is_dead(self, path, line):
         for a, b in self.dead.get(path, ()):
@@ -609,10 +651,11 @@ class View:
 
     def parse_report(self):
         n = len(self.units)
-        lines = ["%d translation units: %d without errors, %d with errors, %d failed to parse"
-                 % (n, n - len(self.with_errors) - len(self.failed), len(self.with_errors),
-                    len(self.failed))]
-        if self.excluded:
-            lines.append("%d files left out (no unit without errors entered them)"
-                         % len(self.excluded))
-        return lines
+        return ["%d translation units: %d without errors, %d with errors, %d failed to parse"
+                % (n, n - len(self.with_errors) - len(self.failed), len(self.with_errors),
+                   len(self.failed))]
+
+    def left_out_cell(self):
+        """Files left out: own parse stopped on a fatal error (or failed) /
+        no unit without errors entered them."""
+        return "%d / %d" % (len(self.fatal), len(self.unentered))

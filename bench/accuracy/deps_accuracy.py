@@ -3,8 +3,11 @@
 dependencies, per library.
 
 The compiler's edges (see clangview.py): A -> B when a type or template
-reference written in file A (function bodies included) designates a
-definition that lies in another file B of the library. Cycles in the
+reference written in file A (function bodies included), or a class
+specialisation written in A (through its primary template), lands in another
+file B of the library: at the definition that A's translation unit holds, or
+at the referenced declaration when the unit holds none (a *declared-only*
+edge; those are counted in a column of their own). Cycles in the
 program's output are ignored. For the program, and for scale for two naive
 baselines that use the compiler's own type table:
 
@@ -16,11 +19,9 @@ baselines that use the compiler's own type table:
   recall    = compiler edges found / compiler edges
   precision = reported edges that are compiler edges / reported edges
 
-A reference counts where its definition is visible: in A's own translation
-unit (or, for a header with errors alone, a clean unit that includes it).
-Where A sees only a declaration of a type (class Foo;) that B defines, A -> B
-is not a compiler edge; such "declared-only" edges are counted apart, and a
-second precision figure counts them as right.
+A reference is resolved in A's own translation unit (or, for a header with
+errors alone, a clean unit that includes it). Files left out of the
+compiler's view (see clangview.py) are left out of every side.
 
 Usage:
 
@@ -100,16 +101,14 @@ def baselines(view):
     return names, included
 
 
-def score(compiler, fwd, reported):
+def score(compiler, reported):
     c, r = set(compiler), set(reported)
-    return {"found": c & r, "missed": c - r, "false": r - c, "compiler": c, "reported": r,
-            "fwd": r & set(fwd)}
+    return {"found": c & r, "missed": c - r, "false": r - c, "compiler": c, "reported": r}
 
 
 def row(lib, tool, s):
     return [lib, tool, len(s["reported"]), L.pct(len(s["found"]), len(s["compiler"])),
-            L.pct(len(s["found"]), len(s["reported"])),
-            L.pct(len(s["found"]) + len(s["fwd"]), len(s["reported"]))]
+            L.pct(len(s["found"]), len(s["reported"]))]
 
 
 def _short(q):
@@ -150,16 +149,14 @@ def print_misses(lib, tool, view, s, reported, n):
               "included before it)" % (elsewhere, tool, outside))
         print("\n".join(lines))
     if s["false"]:
-        wrong_file = no_ref = declared = 0
+        wrong_file = no_ref = 0
         lines = []
         for (a, b) in sorted(s["false"]):
             types = reported[(a, b)]
             comp = set()
             for q in types:
                 comp |= comp_to.get((a, _short(q)), set())
-            if (a, b) in view.fwd_edges:
-                declared += 1
-            elif comp:
+            if comp:
                 wrong_file += 1
             else:
                 no_ref += 1
@@ -168,17 +165,14 @@ def print_misses(lib, tool, view, s, reported, n):
             comp = set()
             for q in types:
                 comp |= comp_to.get((a, _short(q)), set())
-            if (a, b) in view.fwd_edges:
-                hint = "compiler: this file sees only a declaration of `%s`" % sorted(view.fwd_edges[(a, b)])[0]
-            elif comp:
+            if comp:
                 hint = "compiler sends it to " + ", ".join("`%s`" % rel(x) for x in sorted(comp)[:3])
             else:
                 hint = "compiler: no type reference by that name from this file"
             lines.append("- false `%s` -> `%s`: %s (%s)" % (
                 rel(a), rel(b), ", ".join("`%s`" % t for t in types[:4]) or "(no type given)", hint))
-        print("False: %d where this file sees only a declaration of a type the target defines, "
-              "%d where the compiler resolves the name to another file, %d where it has no type "
-              "reference by that name" % (declared, wrong_file, no_ref))
+        print("False: %d where the compiler resolves the name to another file, %d where it has "
+              "no type reference by that name" % (wrong_file, no_ref))
         print("\n".join(lines))
 
 
@@ -196,8 +190,9 @@ def main():
             continue
         view = L.compiler_view(lib, args)
         refs = sum(len(t) for t in view.edges.values())
-        compiler_rows.append([lib.name, lib.version(), len(lib.files), len(view.edges), refs,
-                              len(view.fwd_edges), "; ".join(view.parse_report())])
+        compiler_rows.append([lib.name, lib.version(), len(lib.files), view.left_out_cell(),
+                              len(view.edges), refs,
+                              len(view.declared_only), "; ".join(view.parse_report())])
         tools = []
         if exe:
             edges, status, err, bad = ours_deps(exe, lib, args.jobs, view.excluded)
@@ -212,16 +207,16 @@ def main():
             tools.append(("names only", names))
             tools.append(("names, included files", included))
         for tool, edges in tools:
-            s = score(view.edges, view.fwd_edges, edges)
+            s = score(view.edges, edges)
             rows.append(row(lib.name, tool, s))
             if tool.startswith("ours"):
                 details.append((lib, tool, view, s, edges))
-    print("### Compiler's file dependencies (libclang 14, C++17)\n")
-    print(L.table(["library", "version", "files", "edges", "(edge, type) pairs",
-                   "declared-only edges", "translation units"], compiler_rows))
-    print("\n### Dependencies: ours and the naive baselines against the compiler\n")
-    print(L.table(["library", "tool", "edges", "recall", "precision",
-                   "precision, declared-only uses counted"], rows))
+    which = L.set_name(args)
+    print("### Compiler's file dependencies (libclang 14, C++17), %s\n" % which)
+    print(L.table(["library", "version", "files", L.LEFT_OUT, "edges", "(edge, type) pairs",
+                   "of them declared-only edges", "translation units"], compiler_rows))
+    print("\n### Dependencies: ours and the naive baselines against the compiler, %s\n" % which)
+    print(L.table(["library", "tool", "edges", "recall", "precision"], rows))
     if args.misses > 0:
         for lib, tool, view, s, edges in details:
             print_misses(lib, tool, view, s, edges, args.misses)

@@ -13,26 +13,73 @@ DEFAULT_CACHE = os.path.join(REPO, "build-accuracy", "accuracy-cache")
 
 GTEST = "/usr/src/googletest/googletest/include"
 GMOCK = "/usr/src/googletest/googlemock/include"
+QT = "/usr/include/x86_64-linux-gnu/qt5"
 
-# name: (root, patterns, extra include folders, Debian package)
-LIBRARIES = {
-    "googletest": (GTEST, ["*.h"], [GTEST], "googletest"),
-    "googlemock": (GMOCK, ["*.h"], [GMOCK, GTEST], "googletest"),
-    "libstdc++": ("/usr/include/c++/12", ["*"], [], "libstdc++-12-dev"),
-    "fmt": ("/usr/include/fmt", ["*.h"], [], "libfmt-dev"),
-    "nlohmann-json": ("/usr/include/nlohmann", ["*.hpp"], [], "nlohmann-json3-dev"),
-    "spdlog": ("/usr/include/spdlog", ["*.h"], [], "libspdlog-dev"),
-    "eigen": ("/usr/include/eigen3/Eigen", ["*"], ["/usr/include/eigen3"], "libeigen3-dev"),
-}
+# Column of the files left out of the compiler's view (clangview.View).
+LEFT_OUT = "files left out: fatal error in own parse / no clean unit entered"
+
+TUNING = "tuning set"
+HELD_OUT = "held-out set"
+
+
+class Spec:
+    """One library: the folder measured, the file patterns (every kind of
+    header it has), the include folders its headers need, the extra compiler
+    arguments they need to parse (beside -x c++ -std=c++17), the Debian
+    package, and the set it belongs to."""
+
+    def __init__(self, name, root, patterns, includes, package, set_, args=()):
+        self.name, self.root, self.patterns = name, root, patterns
+        self.includes, self.package, self.set, self.args = includes, package, set_, list(args)
+
+
+# The developers tune the analyser against the tuning set only; the held-out
+# set is measured to report how it does on code nobody tuned it for.
+LIBRARIES = [
+    Spec("googletest", GTEST, ["*.h"], [GTEST], "googletest", TUNING),
+    Spec("googlemock", GMOCK, ["*.h"], [GMOCK, GTEST], "googletest", TUNING),
+    Spec("libstdc++", "/usr/include/c++/12", ["*"], [], "libstdc++-12-dev", TUNING),
+    Spec("fmt", "/usr/include/fmt", ["*.h"], [], "libfmt-dev", TUNING),
+    Spec("nlohmann-json", "/usr/include/nlohmann", ["*.hpp"], [], "nlohmann-json3-dev", TUNING),
+    # spdlog/fmt/*.h include the bundled copy of fmt, which Debian leaves out,
+    # unless told that the external one is used (as Debian's spdlog.pc does).
+    Spec("spdlog", "/usr/include/spdlog", ["*.h"], [], "libspdlog-dev", TUNING,
+         ["-DSPDLOG_FMT_EXTERNAL"]),
+    Spec("eigen", "/usr/include/eigen3/Eigen", ["*"], ["/usr/include/eigen3"], "libeigen3-dev",
+         TUNING),
+    Spec("protobuf", "/usr/include/google/protobuf", ["*.h", "*.inc"], [], "libprotobuf-dev",
+         TUNING),
+    # Qt's headers refuse to compile without position-independent code.
+    Spec("qtcore", QT + "/QtCore", ["*.h", "Q*"], [QT, QT + "/QtCore"], "qtbase5-dev", TUNING,
+         ["-fPIC"]),
+    Spec("glm", "/usr/include/glm", ["*.hpp", "*.inl", "*.h"], [], "libglm-dev", TUNING),
+    Spec("rapidjson", "/usr/include/rapidjson", ["*.h"], [], "rapidjson-dev", TUNING),
+    Spec("libxml2", "/usr/include/libxml2/libxml", ["*.h"], ["/usr/include/libxml2"],
+         "libxml2-dev", TUNING),
+    Spec("boost-smart_ptr", "/usr/include/boost/smart_ptr", ["*.hpp"], [], "libboost1.74-dev",
+         TUNING),
+    Spec("poco-util", "/usr/include/Poco/Util", ["*.h"], [], "libpoco-dev", TUNING),
+    Spec("poco-net", "/usr/include/Poco/Net", ["*.h"], [], "libpoco-dev", HELD_OUT),
+    Spec("icu", "/usr/include/unicode", ["*.h"], [], "libicu-dev", HELD_OUT),
+    Spec("asio", "/usr/include/asio", ["*.hpp", "*.ipp"], [], "libasio-dev", HELD_OUT),
+    Spec("xerces-c-util", "/usr/include/xercesc/util", ["*.hpp", "*.c"], [], "libxerces-c-dev",
+         HELD_OUT),
+    Spec("msgpack", "/usr/include/msgpack", ["*.hpp"], [], "libmsgpack-cxx-dev",
+         HELD_OUT),
+    Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", HELD_OUT),
+]
+BY_NAME = {s.name: s for s in LIBRARIES}
 
 
 class Library:
-    def __init__(self, name, root, patterns, includes, package=None):
+    def __init__(self, name, root, patterns, includes, package=None, set_=TUNING, args=()):
         self.name = name
         self.root = os.path.abspath(root)
         self.patterns = patterns
         self.includes = includes
         self.package = package
+        self.set = set_
+        self.args = list(args)
         self.files = clangview.library_files(self.root, patterns)
 
     def rel(self, path):
@@ -50,31 +97,53 @@ class Library:
 
 def add_arguments(ap):
     ap.add_argument("libraries", nargs="*",
-                    help="library names (%s) or ROOT folders; default: all of the table "
-                         "whose root exists" % ", ".join(LIBRARIES))
+                    help="library names of the set measured (tuning set: %s; held-out set: %s) "
+                         "or ROOT folders; default: every library of the set whose root exists"
+                    % (", ".join(s.name for s in LIBRARIES if s.set == TUNING),
+                       ", ".join(s.name for s in LIBRARIES if s.set == HELD_OUT)))
+    ap.add_argument("--held-out", action="store_true",
+                    help="measure the held-out set instead of the tuning set (its tables only; "
+                         "no --misses)")
     ap.add_argument("--analyze", help="the orrisgate-analyze executable; without it only "
                                       "the compiler's and ctags' figures are given")
     ap.add_argument("--pattern", action="append", default=[],
                     help="file pattern for ROOT folders given (default *.h *.hpp)")
     ap.add_argument("--misses", type=int, default=0, metavar="N",
-                    help="print up to N examples of each kind of miss and false report")
+                    help="print up to N examples of each kind of miss and false report "
+                         "(tuning set only)")
     ap.add_argument("--procs", type=int, default=6, help="parsing processes (default 6)")
     ap.add_argument("--jobs", type=int, default=6, help="--jobs given to orrisgate-analyze")
     ap.add_argument("--cache", default=DEFAULT_CACHE, help="cache folder of the compiler's view")
     ap.add_argument("--no-ctags", action="store_true", help="do not run ctags")
 
 
+def set_name(args):
+    return HELD_OUT if args.held_out else TUNING
+
+
 def selected(args):
-    names = args.libraries or [n for n, v in LIBRARIES.items() if os.path.isdir(v[0])]
+    """The libraries of the set measured. The held-out set's misses are not
+    shown, so that nobody tunes against it, and a library of one set is not
+    measured as part of the other."""
+    which = set_name(args)
+    if args.held_out and args.misses:
+        sys.exit("--misses is not given for the held-out set: its figures are only reported")
+    names = args.libraries or [s.name for s in LIBRARIES
+                               if s.set == which and os.path.isdir(s.root)]
     libs = []
     for n in names:
-        if n in LIBRARIES:
-            root, pats, incs, pkg = LIBRARIES[n]
-            libs.append(Library(n, root, pats, incs, pkg))
+        spec = BY_NAME.get(n)
+        if spec is not None:
+            if spec.set != which:
+                sys.exit("%s belongs to the %s%s" % (n, spec.set,
+                                                     " (use --held-out)" if spec.set == HELD_OUT
+                                                     else " (leave out --held-out)"))
+            libs.append(Library(spec.name, spec.root, spec.patterns, spec.includes,
+                                spec.package, spec.set, spec.args))
         elif os.path.isdir(n):
             root = os.path.abspath(n)
             libs.append(Library(os.path.basename(root.rstrip("/")) or root, root,
-                                args.pattern or ["*.h", "*.hpp"], [root]))
+                                args.pattern or ["*.h", "*.hpp"], [root], None, which))
         else:
             sys.exit("unknown library or missing folder: %s" % n)
     return libs
@@ -82,7 +151,7 @@ def selected(args):
 
 def compiler_view(lib, args):
     return clangview.compute(lib.files, lib.includes, procs=args.procs,
-                             cache_dir=args.cache, name=lib.name)
+                             cache_dir=args.cache, name=lib.name, extra_args=lib.args)
 
 
 def analyzer(args):

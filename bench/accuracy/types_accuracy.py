@@ -12,14 +12,16 @@ comes from a macro expansion). For each tool:
   precision  = reported entries that are compiler definitions / reported
                entries, leaving out the entries on lines that the compiler
                skipped (an inactive preprocessor branch) in every translation
-               unit that counts for that file, and those in files that no
-               translation unit without errors entered (a header of another
-               platform, of a missing optional dependency, or one that only
-               compiles in a context nobody gives it: no view of them)
+               unit that counts for that file, and those in the files left
+               out of the compiler's view (own parse stopped on a fatal
+               error, or no translation unit without errors entered them:
+               see clangview.py)
   qualified  = matched entries whose qualified name is one the compiler gives
                that definition / matched entries
 
-Entries are deduplicated on (file, line, name) on both sides. Usage:
+Entries are deduplicated on (file, line, name) on both sides. A last row
+per table pools the macro-made definitions over all libraries of the set.
+Usage:
 
   types_accuracy.py --analyze build-accuracy/Analyze/orrisgate-analyze \\
       [--misses N] [LIBRARY|ROOT ...]
@@ -129,8 +131,10 @@ def main():
     exe = L.analyzer(args)
     header = ["library", "tool", "entries", "recall (written)", "precision",
               "qualified agree", "macro-made found",
-              "left out: skipped branch / file not parsed"]
+              "left out: skipped branch / file left out"]
     rows, compiler_rows, details = [], [], []
+    totals = collections.Counter()
+    tool_totals = collections.OrderedDict()
     for lib in L.selected(args):
         if not lib.files:
             print("note: %s: no files under %s" % (lib.name, lib.root), file=sys.stderr)
@@ -139,9 +143,12 @@ def main():
         nw = sum(1 for d in view.defs.values() if not d["macro"])
         nm = len(view.defs) - nw
         ambiguous = sum(1 for d in view.defs.values() if len(d["qualified"]) > 1)
-        compiler_rows.append([lib.name, lib.version(), len(lib.files), nw, nm,
+        compiler_rows.append([lib.name, lib.version(), len(lib.files), view.left_out_cell(),
+                              nw, nm,
                               L.pct(nm, nw + nm), view.dead_line_count(),
                               "; ".join(view.parse_report()), ambiguous])
+        totals.update(files=len(lib.files), written=nw, macro=nm, dead=view.dead_line_count(),
+                      ambiguous=ambiguous, fatal=len(view.fatal), unentered=len(view.unentered))
         tools = []
         if exe:
             reports, status, err, bad = ours_types(exe, lib, args.jobs)
@@ -157,12 +164,24 @@ def main():
         for tool, reports in tools:
             s = score(view, reports)
             rows.append(row(lib.name, tool, s))
+            t = tool_totals.setdefault(tool.split(" (")[0], collections.Counter())
+            t.update(found=len(s["found_macro"]), macro=len(s["macro"]))
             details.append((lib, tool, view, s))
-    print("### Compiler's view (libclang 14, C++17)\n")
-    print(L.table(["library", "version", "files", "written definitions", "macro-made",
+    overall = "over all libraries of the set"
+    if compiler_rows:
+        compiler_rows.append([overall, "", totals["files"],
+                              "%d / %d" % (totals["fatal"], totals["unentered"]),
+                              totals["written"], totals["macro"],
+                              L.pct(totals["macro"], totals["written"] + totals["macro"]),
+                              totals["dead"], "", totals["ambiguous"]])
+    for tool, t in tool_totals.items():
+        rows.append([overall, tool, "", "", "", "", L.pct(t["found"], t["macro"]), ""])
+    which = L.set_name(args)
+    print("### Compiler's view (libclang 14, C++17), %s\n" % which)
+    print(L.table(["library", "version", "files", L.LEFT_OUT, "written definitions", "macro-made",
                    "macro-made share", "skipped lines (every unit)", "translation units",
                    "definitions with 2+ qualified names"], compiler_rows))
-    print("\n### Type definitions: ours and ctags against the compiler\n")
+    print("\n### Type definitions: ours and ctags against the compiler, %s\n" % which)
     print(L.table(header, rows))
     if args.misses > 0:
         for lib, tool, view, s in details:

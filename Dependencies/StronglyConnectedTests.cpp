@@ -1,4 +1,4 @@
-#include "DependencyGraph/StronglyConnected.h"
+#include "Dependencies/StronglyConnected.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-using DependencyGraph::stronglyConnectedComponents;
+using Dependencies::stronglyConnectedComponents;
 using Graph = std::vector<std::vector<std::size_t>>;
 using Components = std::set<std::set<std::size_t>>;
 

@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace DependencyGraph {
+namespace Dependencies {
 
 std::vector<std::vector<std::size_t>> stronglyConnectedComponents(
     const std::vector<std::vector<std::size_t>>& adjacency);
 
-} // namespace DependencyGraph
+} // namespace Dependencies

@@ -1,9 +1,9 @@
-#include "DependencyGraph/StronglyConnected.h"
+#include "Dependencies/StronglyConnected.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace DependencyGraph {
+namespace Dependencies {
 
 std::vector<std::vector<std::size_t>> stronglyConnectedComponents(
     const std::vector<std::vector<std::size_t>>& adjacency)
@@ -60,4 +60,4 @@ std::vector<std::vector<std::size_t>> stronglyConnectedComponents(
     return components;
 }
 
-} // namespace DependencyGraph
+} // namespace Dependencies
