@@ -190,7 +190,11 @@ struct UnitRun {
     {
         if (body.empty() || !body[0].isWord())
             return Truth::Undecided;
-        const MacroState s = table.state(body[0].text);
+        const std::string& name = body[0].text;
+        if (name == "__has_include" || name == "__has_include_next" || name == "__has_cpp_attribute" ||
+            name == "__has_attribute" || name == "__has_builtin")
+            return negate ? Truth::False : Truth::True; // operators that "defined" sees as macros
+        const MacroState s = table.state(name);
         drainReads();
         if (s == MacroState::Unknown)
             return Truth::Undecided;
