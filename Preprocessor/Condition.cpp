@@ -216,6 +216,14 @@ private:
 
     Value conditional(bool eval)
     {
+        if (++nesting > kMaxNesting) {
+            error = true;
+            return {};
+        }
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{nesting};
         Value c = logicalOr(eval);
         if (error || !accept("?"))
             return c;
@@ -359,6 +367,16 @@ private:
 
     Value unary(bool eval)
     {
+        // Parentheses and unary operators nest by recursion: deeper than
+        // this, the expression is taken as malformed rather than risk the stack.
+        if (++nesting > kMaxNesting) {
+            error = true;
+            return {};
+        }
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{nesting};
         const std::string_view o = op();
         if (o == "+" || o == "-" || o == "~" || o == "!") {
             ++pos;
@@ -621,9 +639,11 @@ private:
         return true;
     }
 
+    static constexpr int kMaxNesting = 512; // about 250 levels of parentheses
     const std::vector<PPToken>& tokens;
     const MacroTable& macros;
     std::size_t pos = 0;
+    int nesting = 0;
     bool error = false;
 };
 

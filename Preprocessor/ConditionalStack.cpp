@@ -2,6 +2,22 @@
 
 namespace Preprocessor {
 
+namespace {
+
+// Condition texts are kept to this length, so that long chains of undecided
+// #elif (or deep nesting) cost linear time: a longer text ends in "...".
+constexpr std::size_t kMaxConditionText = 4096;
+
+void capped(std::string& text)
+{
+    if (text.size() > kMaxConditionText) {
+        text.resize(kMaxConditionText);
+        text += "...";
+    }
+}
+
+} // namespace
+
 bool ConditionalStack::needsIfCondition() const { return current() != Liveness::Dead; }
 
 bool ConditionalStack::needsElifCondition() const
@@ -30,9 +46,15 @@ DirectiveRole ConditionalStack::enter(Frame& f, Truth truth, const std::string& 
         f.branch = f.undecided || f.outer == Liveness::Undecided ? Liveness::Undecided : Liveness::Live;
         return f.undecided ? DirectiveRole::WriteElse : DirectiveRole::Blank;
     case Truth::Undecided: {
-        const std::string own = "(" + condition + ")";
-        f.condition = f.earlier.empty() ? own : f.earlier + " && " + own;
-        f.earlier = f.earlier.empty() ? "!" + own : f.earlier + " && !" + own;
+        std::string own = "(" + condition + ")";
+        capped(own);
+        if (f.earlier.size() <= kMaxConditionText) {
+            f.condition = f.earlier.empty() ? own : f.earlier + " && " + own;
+            f.earlier = f.earlier.empty() ? "!" + own : f.earlier + " && !" + own;
+        } else {
+            f.condition = f.earlier;
+        }
+        capped(f.condition);
         f.branch = Liveness::Undecided;
         const bool wasUndecided = f.undecided;
         f.undecided = true;
@@ -42,9 +64,11 @@ DirectiveRole ConditionalStack::enter(Frame& f, Truth truth, const std::string& 
     return DirectiveRole::Blank;
 }
 
+
 DirectiveRole ConditionalStack::pushIf(Truth truth, const std::string& condition)
 {
     Frame f;
+    f.enclosing = this->condition();
     f.outer = current();
     f.branch = Liveness::Dead;
     const DirectiveRole role = enter(f, truth, condition);
@@ -89,14 +113,16 @@ DirectiveRole ConditionalStack::endif()
 
 std::string ConditionalStack::condition() const
 {
-    std::string out;
-    for (const Frame& f : frames) {
-        if (f.branch != Liveness::Undecided || f.condition.empty())
-            continue;
+    if (frames.empty())
+        return std::string();
+    const Frame& f = frames.back();
+    std::string out = f.enclosing;
+    if (f.branch == Liveness::Undecided && !f.condition.empty() && out.size() <= kMaxConditionText) {
         if (!out.empty())
             out += " && ";
         out += f.condition;
     }
+    capped(out);
     return out;
 }
 

@@ -50,7 +50,8 @@ public:
     Liveness current() const;
     std::size_t depth() const { return frames.size(); }
     // The conditions of the undecided branches enclosing the current line,
-    // joined with " && ": empty when it is Live.
+    // joined with " && ": empty when it is Live. Kept to about 4 KiB (a
+    // longer text is cut and ends in "...").
     std::string condition() const;
 
 private:
@@ -62,6 +63,7 @@ private:
         bool sawElse = false;
         std::string condition; // of the current branch, when undecided
         std::string earlier;   // negations of earlier undecided branches
+        std::string enclosing; // condition() of the enclosing branches
     };
     DirectiveRole enter(Frame& frame, Truth truth, const std::string& condition);
     std::vector<Frame> frames;

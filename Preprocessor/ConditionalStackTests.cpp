@@ -125,4 +125,18 @@ TEST(ConditionalStack, AccumulatesTheConditionsOfUndecidedBranches)
     EXPECT_EQ(stack.condition(), "(A)");
 }
 
+TEST(ConditionalStack, LongUndecidedChainsKeepConditionTextsBounded)
+{
+    ConditionalStack stack;
+    stack.pushIf(Truth::Undecided, "FIRST");
+    for (int i = 0; i < 20000; ++i)
+        stack.elif(Truth::Undecided, "CONDITION_" + std::to_string(i));
+    for (int i = 0; i < 20000; ++i)
+        stack.pushIf(Truth::Undecided, "NESTED_" + std::to_string(i));
+    const std::string text = stack.condition();
+    EXPECT_EQ(text.rfind("!(FIRST) && !(CONDITION_0)", 0), 0u);
+    EXPECT_LT(text.size(), 8192u);
+    EXPECT_EQ(text.substr(text.size() - 3), "...");
+}
+
 } // namespace

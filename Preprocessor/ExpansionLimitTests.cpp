@@ -84,3 +84,21 @@ TEST(ExpansionLimits, DeepNestingStopsAtTheDepthBound)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExpansionLimits, UnterminatedInvocationsAreNotReadAgainWithoutEnd)
+{
+    const Preprocessor::MacroTable table = Preprocessor::Testing::tableOf({"f(x) x"});
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "f( ";
+    Preprocessor::MacroExpander expander(table, Preprocessor::ExpansionLimits{1024, 200});
+    const std::vector<Preprocessor::PPToken> out = expander.expand(Preprocessor::lexTokens(text));
+    EXPECT_TRUE(expander.limitHit());
+    ASSERT_EQ(expander.warnings().size(), 1u);
+    EXPECT_EQ(expander.warnings()[0].subject, "f");
+    EXPECT_EQ(out.size(), 6000u); // every token given back, as written
+}
+
+} // namespace

@@ -124,6 +124,19 @@ TEST(Expression, MalformedAndDivisionByZeroAreNotDecided)
         {"{", false, 0, false},
     };
     check(MacroTable(), std::begin(rows), std::end(rows));
+
+    // Nesting deep enough to exhaust a recursive parser's stack.
+    const std::string deep = std::string(200000, '(') + "1" + std::string(200000, ')');
+    const std::string minus = std::string(200000, '-') + "1";
+    std::string conditional;
+    for (int i = 0; i < 100000; ++i)
+        conditional += "1 ? ";
+    conditional += "1";
+    for (int i = 0; i < 100000; ++i)
+        conditional += " : 0";
+    for (const std::string& text : {deep, minus, conditional})
+        EXPECT_FALSE(evaluate(MacroTable(), text).decided);
+    EXPECT_TRUE(evaluate(MacroTable(), std::string(200, '(') + "1" + std::string(200, ')')).decided);
 }
 
 TEST(Expression, MacrosAreExpandedExceptDefinedOperands)

@@ -41,6 +41,27 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+// A directive body on one line: backslash-newlines removed, the line breaks
+// of multi-line comments made spaces.
+std::string oneLine(std::string_view body)
+{
+    std::string out;
+    out.reserve(body.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\\') {
+            std::size_t j = i + 1;
+            if (j < body.size() && body[j] == '\r')
+                ++j;
+            if (j < body.size() && body[j] == '\n') {
+                i = j;
+                continue;
+            }
+        }
+        out += body[i] == '\n' || body[i] == '\r' ? ' ' : body[i];
+    }
+    return out;
+}
+
 // The guard macro of "#ifndef X" or "#if !defined X" / "#if !defined(X)".
 std::string guardOpened(const CachedDirective& d)
 {
@@ -73,7 +94,7 @@ CachedDirective readCachedDirective(std::string_view source, const Token& token)
     const std::string_view text = token.text(source);
     c.lastLine = token.line + std::uint32_t(std::count(text.begin(), text.end(), '\n'));
     c.body = lexRange(source, d.bodyBegin, d.bodyEnd, d.bodyLine);
-    c.bodyText = std::string(trimmed(source.substr(d.bodyBegin, d.bodyEnd - d.bodyBegin)));
+    c.bodyText = oneLine(trimmed(source.substr(d.bodyBegin, d.bodyEnd - d.bodyBegin)));
     return c;
 }
 

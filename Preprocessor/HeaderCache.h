@@ -35,7 +35,7 @@ struct CachedDirective {
     std::uint32_t line = 0;     // of the '#'
     std::uint32_t lastLine = 0; // of the directive's last character
     std::vector<PPToken> body;  // the tokens after the directive name
-    std::string bodyText;       // the body as written, for condition texts
+    std::string bodyText;       // the body as written on one line (splices removed), for condition texts
 };
 
 struct HeaderDirectives {

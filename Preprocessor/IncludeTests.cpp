@@ -172,6 +172,14 @@ TEST(Includes, DefinitionsUnderUndecidedConditionsBecomeUnknown)
     EXPECT_EQ(width.alternatives[2].condition, "!(defined(PLATFORM_X))");
     EXPECT_EQ(r.macros.state("FIXED"), MacroState::Defined);
     EXPECT_EQ(r.macros.state("PLATFORM_X"), MacroState::Unknown);
+
+    // What the name was before is one of its alternatives: an effect recorded
+    // with WIDTH undefined must not serve where it was defined.
+    const UnitResult defined = p.run("#define WIDTH 16\n#include \"cfg.h\"\n", options);
+    const MacroEntry after = defined.macros.lookup("WIDTH");
+    ASSERT_EQ(after.alternatives.size(), 3u);
+    ASSERT_TRUE(after.alternatives[0].definition);
+    EXPECT_EQ(spellTokens(after.alternatives[0].definition->replacement), "16");
 }
 
 TEST(Includes, WorkersShareTheCacheAndTheMemo)

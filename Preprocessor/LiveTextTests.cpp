@@ -46,6 +46,7 @@ TEST(LiveText, DeadBranchesAndDecidedDirectivesAreBlank)
         {"#if 0 \\\n  || 0\nhidden \\\n  too\n#endif\n", "\n\n\n\n\n"},
         {"#if __has_include(\"a.h\") && !__has_include(\"b.h\")\nhas\n#endif\n", "\nhas\n\n"},
         {"#endif\n#else\nx\n", "\n\nx\n"}, // unbalanced: never fails
+        {"#ifdef __has_include\nyes\n#endif\n#ifdef __has_feature\nno\n#endif\n", "\nyes\n\n\n\n\n"},
     });
 }
 
@@ -76,6 +77,7 @@ TEST(LiveText, InvocationsAreReplacedOnTheirFirstLine)
         {"#include \"a.h\"\nint v = FROM_A;\n", "#include \"a.h\"\nint v = 7;\n"},
         {"#define S(x) #x\nconst char* s = S(a\\\nb);\n", "#define S(x) #x\nconst char* s = \"ab\"\n;\n"},
         {"#define E\nint E x;\n", "#define E\nint  x;\n"},
+        {"#define AA BB\n#define BB(x) [x]\nAA\n(3);\n", "#define AA BB\n#define BB(x) [x]\n[3]\n;\n"},
         {"#define str \"a\" \"b\"\nchar s[] = str;\n", "#define str \"a\" \"b\"\nchar s[] = \"a\" \"b\";\n"},
         {"/* FROM_A */ \"FROM_A\" FROM_A\n", "/* FROM_A */ \"FROM_A\" FROM_A\n"},
     });

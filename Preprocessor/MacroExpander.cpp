@@ -11,6 +11,7 @@ using Tokenizer::TokenKind;
 
 struct MacroExpander::Budget {
     std::size_t produced = 0;
+    std::size_t rescanned = 0; // tokens read again after invocations that could not be expanded
     bool stopped = false;
     std::string top; // the outermost macro being expanded, for warnings
 };
@@ -256,6 +257,15 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             if (!collectArguments(pending, more, *def, arguments, closing, consumed)) {
                 // Not an invocation that can be expanded: the name stays and
                 // what followed it is read again as ordinary tokens.
+                // Unterminated invocations one after another would read the
+                // rest of the input again each time: that is bounded too.
+                budget.rescanned += consumed.size();
+                if (budget.rescanned > 4 * limits.maxTokens) {
+                    warn(def->name, tok.line,
+                         "unterminated macro invocations read more than " + std::to_string(4 * limits.maxTokens) +
+                             " tokens: the rest is left unexpanded");
+                    budget.stopped = true;
+                }
                 tok.noExpand = true;
                 out.push_back(std::move(tok));
                 std::move(consumed.rbegin(), consumed.rend(), std::back_inserter(pending));

@@ -22,8 +22,10 @@
 // first.
 //
 // Limits: one call of expand() produces at most `maxTokens` tokens by
-// substitution and nests at most `maxDepth` expansions (hide sets that large,
-// or arguments within arguments that deep). When a limit is hit, expansion
+// substitution, nests at most `maxDepth` expansions (hide sets that large,
+// or arguments within arguments that deep), and reads again at most
+// 4 x `maxTokens` tokens after invocations that could not be expanded (an
+// unterminated argument list, read to the end). When a limit is hit, expansion
 // stops: the tokens produced so far are given back followed by the rest of
 // the input left unexpanded (and never expanded later), and a warning names
 // the macro being expanded and the line. Cost is therefore bounded by the

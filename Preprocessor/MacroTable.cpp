@@ -86,6 +86,7 @@ MacroTable& MacroTable::operator=(const MacroTable& other)
 {
     if (this != &other) {
         entries.clear();
+        filter.fill(0);
         copyFrom(other);
     }
     return *this;
@@ -101,6 +102,7 @@ void MacroTable::copyFrom(const MacroTable& other)
     }
     outside = other.outside;
     observer = other.observer;
+    filter = other.filter;
 }
 
 MacroEntry& MacroTable::slot(std::string_view name)
@@ -108,6 +110,8 @@ MacroEntry& MacroTable::slot(std::string_view name)
     auto it = entries.find(name);
     if (it != entries.end())
         return it->second->entry;
+    const std::uint32_t h = filterHash(name);
+    filter[h >> 6] |= std::uint64_t(1) << (h & 63);
     auto fresh = std::make_unique<Slot>();
     fresh->name = std::string(name);
     fresh->entry = lookup(name);

@@ -17,6 +17,7 @@
 
 #include "Preprocessor/PPToken.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,14 @@ public:
     // (the include memo learns so which names a header read). Null stops it.
     void setReadObserver(std::vector<std::string>* names);
 
+    // False when the table surely holds no entry for the name: one probe of a
+    // small bit filter, for scanning code where most words are no macros.
+    bool mayHold(std::string_view name) const
+    {
+        const std::uint32_t h = filterHash(name);
+        return (filter[h >> 6] >> (h & 63)) & 1;
+    }
+
     std::size_t size() const { return entries.size(); }
     // Calls f(name, entry) for every name the table holds, in no order.
     void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
@@ -110,11 +119,20 @@ private:
         MacroEntry entry;
     };
     MacroEntry& slot(std::string_view name);
+    static std::uint32_t filterHash(std::string_view name)
+    {
+        if (name.empty())
+            return 0;
+        const auto c = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(name[i])); };
+        return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
+               8191u;
+    }
     void copyFrom(const MacroTable& other);
 
     std::unordered_map<std::string_view, std::unique_ptr<Slot>> entries; // keys view Slot::name
     std::function<bool(std::string_view)> outside;
     std::vector<std::string>* observer = nullptr;
+    std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
 };
 
 } // namespace Preprocessor

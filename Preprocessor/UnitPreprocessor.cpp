@@ -40,6 +40,7 @@ struct Recorder {
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
+    bool replayable = true;
 };
 
 // The main file's tokens after the one being expanded, up to the next
@@ -189,7 +190,11 @@ struct UnitRun {
     {
         if (body.empty() || !body[0].isWord())
             return Truth::Undecided;
-        const MacroState s = table.state(body[0].text);
+        const std::string& name = body[0].text;
+        if (name == "__has_include" || name == "__has_include_next" || name == "__has_cpp_attribute" ||
+            name == "__has_attribute" || name == "__has_builtin")
+            return negate ? Truth::False : Truth::True; // operators that "defined" sees as macros
+        const MacroState s = table.state(name);
         drainReads();
         if (s == MacroState::Unknown)
             return Truth::Undecided;
@@ -244,6 +249,8 @@ struct UnitRun {
             }
             if (!def)
                 return;
+            if (live != Liveness::Live)
+                (void)table.state(def->name); // the alternatives kept depend on the state before
             noteWrite(def->name);
             if (live == Liveness::Live)
                 table.define(std::move(def));
@@ -254,6 +261,8 @@ struct UnitRun {
         case DirectiveName::Undef:
             if (d.body.empty() || !d.body[0].isWord())
                 return;
+            if (live != Liveness::Live)
+                (void)table.state(d.body[0].text);
             noteWrite(d.body[0].text);
             if (live == Liveness::Live)
                 table.undefine(d.body[0].text);
@@ -287,6 +296,10 @@ struct UnitRun {
         if ((what == "push_macro" || what == "pop_macro") && d.body.size() >= 4 && d.body[1].text == "(" &&
             d.body[2].kind == TokenKind::String && d.body[2].text.size() >= 2) {
             const std::string name = d.body[2].text.substr(1, d.body[2].text.size() - 2);
+            // The stack of pushed macros belongs to the unit: an effect that
+            // uses it cannot be replayed elsewhere.
+            for (Recorder& r : recorders)
+                r.replayable = false;
             if (what == "push_macro") {
                 (void)table.state(name);
                 drainReads();
@@ -402,7 +415,8 @@ struct UnitRun {
         effect->filesWalked = done.filesWalked;
         if (!recorders.empty())
             fold(*effect);
-        memo.store(header, std::move(effect));
+        if (done.replayable)
+            memo.store(header, std::move(effect));
     }
 
     bool matches(const HeaderEffect& e) const
@@ -592,6 +606,8 @@ void UnitRun::runMain(std::string_view text)
         if (t.kind != TokenKind::Identifier && t.kind != TokenKind::Keyword)
             continue;
         const std::string_view spelling = Tokenizer::spelling(text, t, scratch);
+        if (!table.mayHold(spelling))
+            continue;
         const MacroDefinition* def = table.find(spelling);
         if (!def)
             continue;
