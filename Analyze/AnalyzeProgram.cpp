@@ -7,8 +7,8 @@
 #include "Analyze/TerminalText.h"
 #include "Analyze/TypePass.h"
 #include "Analyze/TypeReport.h"
-#include "FileSystem/Directory.h"
 #include "FileSystem/Path.h"
+#include "Platform/DirectoryTarget.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,12 +84,12 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         err << timingLine("types", typesSeconds) << std::flush;
 
     if (options.report == Report::Types) {
-        TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds};
+        TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
         else
             writeTypesText(out, types.types, summary, names);
-        return types.unreadable.empty() ? exitComplete : exitUnreadable;
+        return types.unreadable.empty() && types.unlisted.empty() ? exitComplete : exitUnreadable;
     }
 
     const Clock::time_point dependenciesStart = Clock::now();
@@ -113,10 +113,11 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         writeDependenciesDot(out, dependencies.graph, dependencies.cycles, root);
     } else {
         DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
-                                  typesSeconds, dependencySeconds};
+                                  typesSeconds, dependencySeconds, types.unlisted.size()};
         writeDependenciesText(out, dependencies.graph, dependencies.cycles, summary, names);
     }
-    return types.unreadable.empty() && dependencies.unreadable.empty() ? exitComplete : exitUnreadable;
+    return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty() ? exitComplete
+                                                                                                 : exitUnreadable;
 }
 
 // analyze() with every failure of the run turned into a message and a
@@ -163,7 +164,9 @@ int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std
         out << versionText();
         return checked(exitComplete, out, err);
     }
-    if (!FileSystem::Directory::exists(options.root)) {
+    // A ROOT that is a link to a directory is followed, as every file tool
+    // follows a link named on its command line; the walk below it follows none.
+    if (!leadsToDirectory(options.root)) {
         err << programName << ": " << terminalSafe(options.root) << ": not a directory\n" << std::flush;
         return exitUsage;
     }

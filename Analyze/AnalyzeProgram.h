@@ -6,13 +6,14 @@
 // appendTerminalSafe() says. When `outIsTerminal`, the text report's names
 // are escaped the same way.
 //
-// Returns the exit status: 0 for a complete run, 1 when a file could not be
-// read (every other file is still analysed), 2 for a usage error, a ROOT
-// that is not a directory or worker threads that cannot be started, 4 when
-// the report is incomplete: a write or the final flush of `out` failed
-// (said on `err`, but for a broken pipe) or memory ran out; 4 wins over 1.
-// Builds its own pool of workers and lets them go before it returns; no
-// exception leaves it.
+// Returns the exit status: 0 for a complete run, 1 when a file was not read
+// (unreadable, not a regular file, too large) or a folder could not be
+// listed (everything else is still analysed), 2 for a usage error, a ROOT
+// that is not a directory (a link to one is followed) or worker threads that
+// cannot be started, 4 when the report is incomplete: a write or the final
+// flush of `out` failed (said on `err`, but for a broken pipe) or memory ran
+// out; 4 wins over 1. Builds its own pool of workers and lets them go before
+// it returns; no exception leaves it.
 
 #include <ostream>
 #include <string>

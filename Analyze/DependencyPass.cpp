@@ -53,10 +53,11 @@ void DependencyPass::analyzeFile(const std::string& file)
     std::shared_ptr<FileResult> result;
     try {
         result = std::make_shared<FileResult>();
-        FileSystem::Block contents;
-        result->readable = readSource(file, contents);
-        if (result->readable)
-            result->dependencies = analysis.analyzeFile(file, textOf(contents));
+        FileContents contents;
+        const ReadResult read = readSource(file, contents);
+        result->problem = problemMessage(file, read);
+        if (read.outcome == ReadOutcome::Read)
+            result->dependencies = analysis.analyzeFile(file, contents.text());
         else
             result->dependencies.file = file;
     } catch (...) {
@@ -100,11 +101,11 @@ void DependencyPass::collect(DependencyPassResult& out)
                 failure = r->failure;
         } else if (failure) {
             // The pass has failed: the rest is only counted.
-        } else if (r->readable) {
+        } else if (r->problem.empty()) {
             out.graph.add(r->dependencies);
             cutsSeen.insert(r->dependencies.cuts.begin(), r->dependencies.cuts.end());
         } else {
-            progress.message("orrisgate-analyze: cannot read " + terminalSafe(r->dependencies.file));
+            progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
             out.unreadable.push_back(r->dependencies.file);
         }
         progress.show(taken, files.size());

@@ -7,8 +7,8 @@
 // file's dependencies through the shared DependencyAnalysis, and hands them
 // to the merge through a queue. The merge, on one worker, builds the file
 // graph from every file's result, finds its cycles, and releases both to
-// wait(). Files that cannot be read now are named through the Progress and
-// listed in the result.
+// wait(). Files that cannot be read now are named through the Progress, with
+// the reason, and listed in the result.
 //
 // A failure on a worker (memory that runs out while a file is analysed or
 // the graph is built) does not end the process: the pass still ends, and
@@ -54,7 +54,7 @@ public:
 
 private:
     struct FileResult {
-        bool readable = false;
+        std::string problem; // why the file was not read, for standard error
         Dependencies::FileDependencies dependencies;
         std::exception_ptr failure; // set when the file's analysis threw
     };

@@ -135,8 +135,7 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
             countOf(dependentFiles, "file", "files") + ", " + countOf(cycles.size(), "cycle", "cycles") + ", " +
             secondsText(summary.typesSeconds + summary.dependencySeconds) + " (types " +
             secondsText(summary.typesSeconds) + ", dependencies " + secondsText(summary.dependencySeconds) + ")";
-    if (summary.unreadable != 0)
-        line += " (" + countOf(summary.unreadable, "file", "files") + " could not be read)";
+    line += problemsText(summary.unreadable, summary.unlisted);
     report.endLine();
 }
 

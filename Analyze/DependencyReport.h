@@ -33,6 +33,7 @@ struct DependencySummary {
     std::size_t unreadable = 0;
     double typesSeconds = 0;
     double dependencySeconds = 0;
+    std::size_t unlisted = 0; // folders that could not be listed
 };
 
 void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& graph, const Cycles& cycles);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -83,7 +85,7 @@ TEST(HostileOutput, AReportThatCannotBeWrittenEndsWithStatusFour)
         {"text to a pipe without reader, SIGPIPE ignored", {tree.path(), "*.h"}, HostileOutput::BrokenPipeIgnored,
          4, {}},
         {"an unreadable file and a full device: 4 wins over 1", {tree.path(), "*.h"}, HostileOutput::FullDevice, 4,
-         {"orrisgate-analyze: cannot read " + locked + "\n", writeFailure + "No space left on device\n"}},
+         {"orrisgate-analyze: cannot read " + locked + ": ", writeFailure + "No space left on device\n"}},
     };
     for (const ExecutableRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -102,10 +104,11 @@ TEST(HostileOutput, ResourceLimitsEndWithAMessageNotAnAbort)
 {
     constexpr std::size_t limit = 1000000 * 1024ul; // ulimit -v 1000000
     SmallTree tree;
-    // Far more than the limit, yet no disk: reading it runs out of memory on a worker.
+    // Far more than the limit but within what the tokenizer takes, and no
+    // disk: reading it runs out of memory on a worker.
     TestFolder big;
     big.write("huge.h", "struct Huge {};\n");
-    std::filesystem::resize_file(std::filesystem::u8path(big / "huge.h"), 4ull << 30);
+    std::filesystem::resize_file(std::filesystem::u8path(big / "huge.h"), 3ull << 30);
 
     const HostileRunResult probe =
         runWithHostileOutput(ORRISGATE_ANALYZE_EXE, {{"--version"}, HostileOutput::Discarded, limit, 60s});
@@ -200,7 +203,11 @@ TEST(HostileOutput, AnUnreadableFileIsNamedEscaped)
         SCOPED_TRACE(report);
         const Outcome run = analyze(report, {report, tree.path(), "*.h"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orrisgate-analyze: cannot read " + (tree / "\\x1b[2J.h") + "\n");
+        // The name escaped, then the system's reason.
+        const std::string named = "orrisgate-analyze: cannot read " + (tree / "\\x1b[2J.h") + ": ";
+        EXPECT_EQ(run.err.compare(0, named.size(), named), 0) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(drivesATerminal(run.err)) << run.err;
     }
 }
 

@@ -118,7 +118,11 @@ TEST_F(TypeTree, AnUnreadableFileIsNamedTheOthersAreAnalysedAndTheStatusIsOne)
         SCOPED_TRACE(report);
         const Outcome run = analyze({report, "--format", "json", tree.path(), "*.h"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "orrisgate-analyze: cannot read " + locked + "\n");
+        // The reason is the system's own text, which differs between platforms.
+        const std::string named = "orrisgate-analyze: cannot read " + locked + ": ";
+        EXPECT_EQ(run.err.substr(0, named.size()), named);
+        EXPECT_GT(run.err.size(), named.size() + 1);
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
         if (std::string(report) == "--types") {
             EXPECT_EQ(run.out, expectedJson());
         }

@@ -68,6 +68,10 @@ TEST(TypeReport, SummaryCountsInTheSingularAndNamesUnreadableFiles)
     EXPECT_EQ(Analyze::typeSummaryLine({1, 0, 1.0}, 1), "1 file analysed, 1 type found, 1.00 s");
     EXPECT_EQ(Analyze::typeSummaryLine({0, 2, 0.004}, 0), "0 files analysed, 0 types found, 0.00 s "
                                                           "(2 files could not be read)");
+    EXPECT_EQ(Analyze::typeSummaryLine({3, 1, 0.5, 2}, 4), "3 files analysed, 4 types found, 0.50 s "
+                                                           "(1 file could not be read, 2 folders could not be listed)");
+    EXPECT_EQ(Analyze::typeSummaryLine({3, 0, 0.5, 1}, 4), "3 files analysed, 4 types found, 0.50 s "
+                                                           "(1 folder could not be listed)");
     std::ostringstream out;
     Analyze::writeTypesText(out, {}, {0, 0, 0});
     EXPECT_EQ(out.str(), "0 files analysed, 0 types found, 0.00 s\n");

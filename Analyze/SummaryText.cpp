@@ -16,4 +16,14 @@ std::string secondsText(double seconds)
     return text;
 }
 
+std::string problemsText(std::size_t unreadableFiles, std::size_t unlistedFolders)
+{
+    std::string text;
+    if (unreadableFiles != 0)
+        text = countOf(unreadableFiles, "file", "files") + " could not be read";
+    if (unlistedFolders != 0)
+        text += (text.empty() ? "" : ", ") + countOf(unlistedFolders, "folder", "folders") + " could not be listed";
+    return text.empty() ? text : " (" + text + ")";
+}
+
 } // namespace Analyze

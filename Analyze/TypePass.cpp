@@ -20,6 +20,17 @@ void TypePass::DirHandler::execute(const std::string& dirPath)
     pass->currentDir = dirPath;
 }
 
+// Sent to the merge, the one writer of standard error during the pass; the
+// search's own results go before its end marker.
+void TypePass::DirHandler::cannotList(const std::string& dirPath, const std::string& reason)
+{
+    auto result = std::make_shared<FileResult>();
+    result->file = dirPath;
+    result->unlistedDirectory = true;
+    result->problem = "cannot list " + dirPath + ": " + reason;
+    pass->results.enqueue(result);
+}
+
 void TypePass::DoneHandler::execute(std::size_t)
 {
     pass->doDone();
@@ -108,10 +119,11 @@ void TypePass::search()
 void TypePass::analyzeFile(FileResult& result)
 {
     try {
-        FileSystem::Block contents;
-        result.readable = readSource(result.file, contents);
-        if (result.readable)
-            result.types = TypeExtraction::extractTypes(textOf(contents));
+        FileContents contents;
+        const ReadResult read = readSource(result.file, contents);
+        result.problem = problemMessage(result.file, read);
+        if (read.outcome == ReadOutcome::Read)
+            result.types = TypeExtraction::extractTypes(contents.text());
     } catch (...) {
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();
@@ -147,6 +159,9 @@ void TypePass::collect(TypePassResult& out)
             searchOver = true;
             if (!failure)
                 failure = searchFailure;
+        } else if (r->unlistedDirectory) {
+            progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
+            out.unlisted.push_back(r->file);
         } else {
             ++taken;
             if (r->failure) {
@@ -154,11 +169,11 @@ void TypePass::collect(TypePassResult& out)
                     failure = r->failure;
             } else if (failure) {
                 // The pass has failed: the rest is only counted.
-            } else if (r->readable) {
+            } else if (r->problem.empty()) {
                 out.table->add(r->file, std::move(r->types));
                 out.files.push_back(r->file);
             } else {
-                progress.message("orrisgate-analyze: cannot read " + terminalSafe(r->file));
+                progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
                 out.unreadable.push_back(r->file);
             }
         }
@@ -170,6 +185,7 @@ void TypePass::collect(TypePassResult& out)
     for (const auto& cut : out.table->expansionCuts())
         progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
     std::sort(out.unreadable.begin(), out.unreadable.end());
+    std::sort(out.unlisted.begin(), out.unlisted.end());
 }
 
 } // namespace Analyze

@@ -7,8 +7,10 @@
 // type definitions and hands the result to the merge through a queue. The
 // merge, on another worker, adds each result to the type table, learns the
 // number of files from the finder's done event, and once every file's result
-// is in finishes the table and releases it to wait(). Files that cannot be
-// read are named through the Progress as they come and listed in the result.
+// is in finishes the table and releases it to wait(). Files that are not
+// read (not regular files, too large, unreadable) and directories that cannot
+// be listed are named through the Progress, with the reason, as they come and
+// listed in the result.
 //
 // A failure on a worker (memory that runs out while a file is read, analysed
 // or merged, or while the tree is walked) does not end the process: the pass
@@ -46,7 +48,8 @@ struct TypePassResult {
     // The merged table, finished: its include directives serve the next pass.
     std::unique_ptr<TypeTable::TypeTable> table;
     std::vector<std::string> files;      // every file read, in the order the merge took them
-    std::vector<std::string> unreadable; // sorted
+    std::vector<std::string> unreadable; // files not read, sorted
+    std::vector<std::string> unlisted;   // directories that could not be listed, sorted
 };
 
 class TypePass {
@@ -62,11 +65,13 @@ public:
     TypePassResult wait();
 
 private:
-    // One file's part of the pass, from its analysis item to the merge; a
-    // null pointer in the queue is the search's end marker.
+    // One file's part of the pass, from its analysis item to the merge, or
+    // a directory that the search could not list; a null pointer in the
+    // queue is the search's end marker.
     struct FileResult {
         std::string file;
-        bool readable = false;
+        bool unlistedDirectory = false;
+        std::string problem; // why the file (directory) was not read, for standard error
         TypeExtraction::FileTypes types;
         std::exception_ptr failure; // set when the file's analysis threw
     };
@@ -84,6 +89,7 @@ private:
     public:
         explicit DirHandler(TypePass* pass) : pass(pass) {}
         void execute(const std::string& dirPath) override;
+        void cannotList(const std::string& dirPath, const std::string& reason) override;
 
     private:
         TypePass* pass;

@@ -54,9 +54,7 @@ std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
 {
     std::string line = countOf(summary.filesAnalysed, "file", "files") + " analysed, " +
                        countOf(typesFound, "type", "types") + " found, " + secondsText(summary.seconds);
-    if (summary.unreadable != 0)
-        line += " (" + countOf(summary.unreadable, "file", "files") + " could not be read)";
-    return line;
+    return line + problemsText(summary.unreadable, summary.unlisted);
 }
 
 void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,

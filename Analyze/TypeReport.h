@@ -25,6 +25,7 @@ struct TypeSummary {
     std::size_t filesAnalysed = 0;
     std::size_t unreadable = 0;
     double seconds = 0;
+    std::size_t unlisted = 0; // folders that could not be listed
 };
 
 void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types);
@@ -32,7 +33,7 @@ void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& 
                     NameStyle names = NameStyle::Raw);
 
 // "12 files analysed, 345 types found, 0.41 s", and how many files could not
-// be read when there were any.
+// be read and folders not listed when there were any.
 std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound);
 
 // The width of `text` on a terminal, counting each UTF-8 character as one.

@@ -85,7 +85,14 @@ void FileMgr::visit(const std::string& path)
                 handler->execute(f);
         }
     }
-    for (const std::string& d : FileSystem::Directory::getDirectories(fpath, defaultPattern)) {
+    // The one listing of every directory that no pattern filters: when it
+    // fails, the directory could not be listed at all.
+    std::string error;
+    const FileSystem::Listing directories = FileSystem::Directory::getDirectories(fpath, defaultPattern, error);
+    if (!error.empty())
+        for (IDirEventHandler* handler : dirSubscribers)
+            handler->cannotList(fpath, error);
+    for (const std::string& d : directories) {
         if (d == "." || d == "..")
             continue;
         // Joined with the operating system's own separator: on POSIX a

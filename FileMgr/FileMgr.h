@@ -7,7 +7,7 @@
 // patterns select files only; every subdirectory but "." and ".." is entered,
 // and symbolic links are never followed. A file matched by two patterns is
 // reported and counted twice. Unreadable or missing directories contribute
-// nothing. The walk's depth is bounded by memory only, not by the call
+// no files; each is reported to the directory handlers' cannotList. The walk's depth is bounded by memory only, not by the call
 // stack. find() receives every subdirectory through virtual dispatch, right
 // after its parent's files; while a walk runs, FileMgr::find only queues the
 // directory, which the walk then visits before the parent's next sibling, so

@@ -252,6 +252,36 @@ TEST(FileMgr, MissingRootGivesOneDirectoryEventAndZero)
     EXPECT_EQ(Search(missing, {"*.h"}).run(), expected);
 }
 
+// A listing that fails is reported once, after its directory event, to the
+// handlers that ask for it; a directory that was read is not.
+TEST(FileMgr, ADirectoryThatCannotBeListedIsReportedWithTheReason)
+{
+    struct Failures : IDirEventHandler {
+        void execute(const std::string&) override {}
+        void cannotList(const std::string& dirPath, const std::string& reason) override
+        {
+            failed.push_back(dirPath);
+            reasons.push_back(reason);
+        }
+        std::vector<std::string> failed, reasons;
+    };
+    TestFolder tree;
+    tree.write("sub/a.h");
+    for (const std::string& root : {tree.path(), tree / "nothing-here"}) {
+        SCOPED_TRACE(root);
+        Failures failures;
+        FileMgr finder(root);
+        finder.addPattern("*.h");
+        finder.regForDirs(&failures);
+        finder.search();
+        const bool missing = root != tree.path();
+        EXPECT_EQ(failures.failed, missing ? std::vector<std::string>{root} : std::vector<std::string>{});
+        if (missing) {
+            EXPECT_FALSE(failures.reasons.front().empty());
+        }
+    }
+}
+
 #ifndef _WIN32
 // POSIX only: there the platform layer lists a link as a reparse point, never
 // as a directory. Windows lists a directory link with the directory bit, and

@@ -4,6 +4,8 @@
 // search(), one after another: for each directory its directory event, then
 // the file events of its files, and after everything the done event. Handlers
 // of one kind are called in registration order, once per registration. A
+// directory whose listing fails has, after its directory event and whatever
+// file events it gave, a cannotList call on the directory handlers. A
 // finder stores handler pointers and never owns or deletes a handler.
 
 #include <cstddef>
@@ -24,6 +26,9 @@ class IDirEventHandler {
 public:
     // One directory entered: its full path.
     virtual void execute(const std::string& dirPath) = 0;
+    // The directory of the latest directory event could not be listed; `reason`
+    // is the system's description of the error. Ignored unless overridden.
+    virtual void cannotList(const std::string& /*dirPath*/, const std::string& /*reason*/) {}
 
 protected:
     ~IDirEventHandler() = default;

@@ -2,6 +2,7 @@
 
 #include "FileSystem/Path.h"
 #include "FileSystem/PlatformText.h"
+#include "Platform/ListingError.h"
 #include "Platform/PathSeparator.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ bool DirectorySearch::isDirectory() const
 std::string DirectorySearch::first(const std::string& path, const std::string& pattern, bool directories)
 {
     close();
+    failure.clear();
     // A pattern matches bare names: one with a separator would have the
     // platform look in another directory and report its names as this one's.
     if (path.empty() || std::any_of(pattern.begin(), pattern.end(), isPathSeparator))
@@ -62,8 +64,10 @@ std::string DirectorySearch::first(const std::string& path, const std::string& p
     folded.erase(std::unique(folded.begin(), folded.end(), [](char a, char b) { return a == '*' && b == '*'; }),
                  folded.end());
     handle = FindFirstFileA(Path::fileSpec(path, folded).c_str(), &record);
-    if (handle == INVALID_HANDLE_VALUE)
+    if (handle == INVALID_HANDLE_VALUE) {
+        failure = lastListingError();
         return {};
+    }
     if (isDirectory() == directories)
         return record.cFileName;
     return next(directories);
@@ -76,18 +80,21 @@ std::string DirectorySearch::next(bool directories)
     while (FindNextFileA(handle, &record))
         if (isDirectory() == directories)
             return record.cFileName;
+    failure = lastListingError();
     return {};
 }
 
 namespace {
 
-Listing list(const std::string& path, const std::string& pattern, bool directories)
+Listing list(const std::string& path, const std::string& pattern, bool directories, std::string* error = nullptr)
 {
     Listing names;
     DirectorySearch search;
     for (std::string name = directories ? search.firstDirectory(path, pattern) : search.firstFile(path, pattern);
          !name.empty(); name = directories ? search.nextDirectory() : search.nextFile())
         names.push_back(name);
+    if (error != nullptr)
+        *error = search.error();
     return names;
 }
 
@@ -101,6 +108,11 @@ Listing Directory::getFiles(const std::string& path, const std::string& pattern)
 Listing Directory::getDirectories(const std::string& path, const std::string& pattern)
 {
     return list(path, pattern, true);
+}
+
+Listing Directory::getDirectories(const std::string& path, const std::string& pattern, std::string& error)
+{
+    return list(path, pattern, true, &error);
 }
 
 bool Directory::exists(const std::string& path)

@@ -43,6 +43,11 @@ public:
 
     void close();
 
+    // Why the last enumeration could not read its directory (the system's
+    // description of the error), or empty when it read the directory to its
+    // end or made no attempt (empty path, pattern with a separator).
+    const std::string& error() const { return failure; }
+
 private:
     std::string first(const std::string& path, const std::string& pattern, bool directories);
     std::string next(bool directories);
@@ -50,6 +55,7 @@ private:
 
     HANDLE handle;
     WIN32_FIND_DATAA record;
+    std::string failure;
 };
 
 using Listing = std::vector<std::string>;
@@ -60,6 +66,8 @@ public:
     // Empty for an empty, missing or unreadable path.
     static Listing getFiles(const std::string& path, const std::string& pattern);
     static Listing getDirectories(const std::string& path, const std::string& pattern);
+    // The same, and in `error` why `path` could not be listed (empty when it was).
+    static Listing getDirectories(const std::string& path, const std::string& pattern, std::string& error);
 
     // True when `path` names an existing directory; false for a link to one
     // (on Windows, for any reparse point).

@@ -66,6 +66,31 @@ TEST_F(Listings, NothingToListGivesEmptyListings)
     EXPECT_TRUE(Directory::getFiles(folder.path(), "*.zip").empty());
 }
 
+// The error tells a directory that was read, whatever matched, from one
+// that could not be listed.
+TEST_F(Listings, AFailedListingSaysWhy)
+{
+    folder.makeDirectory("empty");
+    struct Row {
+        std::string path;
+        const char* pattern;
+        bool fails;
+    };
+    const Row rows[] = {
+        {folder / "empty", "*.*", false},
+        {folder.path(), "*.zip", false},
+        {folder.path(), "*.*", false},
+        {folder / "missing", "*.*", true},
+        {folder / "a.cpp", "*.*", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path + " " + row.pattern);
+        std::string error = "stale";
+        Directory::getDirectories(row.path, row.pattern, error);
+        EXPECT_EQ(!error.empty(), row.fails) << error;
+    }
+}
+
 // A pattern names entries of the listed directory only: one that reaches
 // into another directory matches nothing, whatever exists there.
 TEST_F(Listings, PatternsWithASeparatorMatchNothing)

@@ -2,6 +2,8 @@
 // goes to the system as UTF-16; see Platform/CallsWindows.h.
 #include "Platform/CallsWindows.h"
 
+#include "Platform/ErrorText.h"
+#include "Platform/ListingError.h"
 #include "Platform/Wtf8.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,6 +15,45 @@
 #include <windows.h>
 
 #include <cwchar>
+
+namespace {
+
+// Why this thread's last enumeration could not read its directory, or 0.
+// A code, not its text: a thread-local with a destructor hangs the exit of
+// a MinGW program.
+thread_local DWORD listingError = 0;
+
+// An enumeration that found no (more) entries ended normally; any other
+// error is kept.
+void noteListingError(DWORD error)
+{
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+        listingError = error;
+}
+
+} // namespace
+
+std::string errorText(unsigned long code)
+{
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&message),
+                                        0, nullptr);
+    std::wstring text(message != nullptr ? message : L"", length);
+    if (message != nullptr)
+        LocalFree(message);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        return "error " + std::to_string(code);
+    return utf16ToWtf8(std::u16string(text.begin(), text.end()));
+}
+
+std::string lastListingError()
+{
+    return listingError == 0 ? std::string() : errorText(listingError);
+}
 
 namespace WindowsCalls {
 
@@ -68,7 +109,19 @@ std::wstring prefixed(const std::wstring& path)
 {
     if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\"))
         return path;
-    const std::wstring full = fullPathOf(path.empty() ? L"." : path);
+    // The last name is kept out of the folding, which takes a name such as
+    // NUL, CON.h or "x." for a device or drops its trailing dots, and so
+    // would reach something else than the entry that a listing gave.
+    const std::wstring::size_type split = path.find_last_of(L"\\/");
+    const std::wstring last = split == std::wstring::npos ? path : path.substr(split + 1);
+    std::wstring full;
+    if (!last.empty() && last != L"." && last != L".." && last.find(L':') == std::wstring::npos) {
+        full = fullPathOf(split == std::wstring::npos ? std::wstring(L".") : path.substr(0, split + 1));
+        if (!full.empty())
+            full += (full.back() == L'\\' ? L"" : L"\\") + last;
+    } else {
+        full = fullPathOf(path.empty() ? L"." : path);
+    }
     if (full.empty())
         return path;
     if (startsWith(full, L"\\\\"))
@@ -129,17 +182,22 @@ void* findFirst(const std::string& spec, Entry& entry)
         full += L'\\';
     full += wide(split == std::string::npos ? spec : spec.substr(split + 1));
     WIN32_FIND_DATAW record;
+    listingError = 0;
     const HANDLE handle = FindFirstFileW(full.c_str(), &record);
     if (handle != INVALID_HANDLE_VALUE)
         fill(record, entry);
+    else
+        noteListingError(GetLastError());
     return handle;
 }
 
 bool findNext(void* handle, Entry& entry)
 {
     WIN32_FIND_DATAW record;
-    if (!FindNextFileW(handle, &record))
+    if (!FindNextFileW(handle, &record)) {
+        noteListingError(GetLastError());
         return false;
+    }
     fill(record, entry);
     return true;
 }

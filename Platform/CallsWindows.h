@@ -3,7 +3,8 @@
 // types. Platform/FileApi.h reuses the Windows names for this project's own
 // declarations, so no file sees both it and <windows.h>: FileApiWindows.cpp
 // implements the file API over these, and CallsWindows.cpp alone talks to
-// the system.
+// the system for it. The analyser's own calls (RegularFileWindows.cpp,
+// DirectoryTargetWindows.cpp) include <windows.h> too, never FileApi.h.
 //
 // Paths are converted to UTF-16 (lone surrogates kept, see Platform/Wtf8.h)
 // and, for every call that accepts it, made absolute and prefixed with

@@ -7,6 +7,8 @@
 // length limit.
 #include "Platform/DirectoryChainPosix.h"
 #include "Platform/EntryPosix.h"
+#include "Platform/ErrorText.h"
+#include "Platform/ListingError.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -53,6 +55,8 @@ struct Snapshot {
 // different change time even where timestamps are coarse (two seconds on
 // some file systems). A directory changed recently is always read afresh.
 thread_local std::shared_ptr<const Snapshot> lastRead;
+// Why this thread's last enumeration could not read its directory.
+thread_local std::string listingError;
 constexpr time_t quietSeconds = 2;
 
 // One enumeration: a directory stream (recorded into a snapshot when the
@@ -124,8 +128,10 @@ bool start(Enumeration& enumeration)
     const bool timed = clock_gettime(CLOCK_REALTIME, &readStart) == 0;
     struct stat status;
     enumeration.directory = DirectoryChain::openForListing(path, status);
-    if (!enumeration.directory)
+    if (!enumeration.directory) {
+        listingError = errorText(static_cast<unsigned long>(errno));
         return false;
+    }
     if (timed) {
         if (lastRead && lastRead->describes(path, status)) {
             enumeration.replay = lastRead;
@@ -141,6 +147,8 @@ bool start(Enumeration& enumeration)
         }
     }
     enumeration.stream = enumeration.directory->openStream(enumeration.ownStream);
+    if (enumeration.stream == nullptr)
+        listingError = errorText(static_cast<unsigned long>(errno));
     return enumeration.stream != nullptr;
 }
 
@@ -182,6 +190,8 @@ bool deliverNext(Enumeration& enumeration, WIN32_FIND_DATAA& record)
         }
     }
     // Only a read that reached the end without an error is complete.
+    if (errno != 0)
+        listingError = errorText(static_cast<unsigned long>(errno));
     if (enumeration.recording && errno == 0)
         lastRead = std::move(enumeration.recording);
     enumeration.recording.reset();
@@ -200,6 +210,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
     if (pattern.empty())
         return INVALID_HANDLE_VALUE;
 
+    listingError.clear();
     auto enumeration = std::make_unique<Enumeration>();
     enumeration->path =
         slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : spec.substr(0, slash);
@@ -233,4 +244,9 @@ BOOL FindClose(HANDLE hFindFile)
         return 0;
     delete static_cast<Enumeration*>(hFindFile);
     return 1;
+}
+
+std::string lastListingError()
+{
+    return listingError;
 }

@@ -18,6 +18,12 @@ ProgramResult runProgram(const std::string& program, const std::string& argument
 // null device too); the exit status, or -1.
 int runProgramInto(const std::string& program, const std::string& arguments, const std::string& outputPath);
 
+// On Windows, `program` with a path rooted without a drive ("/build/x.exe", as
+// a cross build names its targets) pinned to the drive this test program was
+// started from, so that it does not depend on the current drive; unchanged
+// elsewhere.
+std::string onOwnDrive(const std::string& program);
+
 // The null device: where output goes to be discarded.
 extern const char nullDevice[];
 

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+std::string onOwnDrive(const std::string& program)
+{
+    return program;
+}
+
 const char programLineEnd[] = "\n";
 const char nullDevice[] = "/dev/null";
 

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Error-severity status codes (0xC0000000 and up) are the ends of processes
+// that faulted or were ended by an unhandled exception.
+constexpr DWORD abnormalEndCodes = 0xC0000000u;
+
+} // namespace
+
 // A path rooted without a drive ("/build/x.exe", as a cross build names its
 // targets) would depend on the drive of the current directory, which a test
 // may change; it is pinned to the drive this test program was started from.
@@ -29,12 +35,6 @@ std::string onOwnDrive(const std::string& program)
         return program;
     return std::string(self.data(), 2) + program;
 }
-
-// Error-severity status codes (0xC0000000 and up) are the ends of processes
-// that faulted or were ended by an unhandled exception.
-constexpr DWORD abnormalEndCodes = 0xC0000000u;
-
-} // namespace
 
 const char programLineEnd[] = "\r\n";
 const char nullDevice[] = "NUL";

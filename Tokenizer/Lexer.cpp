@@ -22,6 +22,10 @@ std::uint32_t clampedSize(std::string_view source)
 
 } // namespace
 
+// Every bounds check below is written as a distance from `end` (end - pos > 1,
+// not pos + 1 < end): positions go up to 4 GiB - 1, where a sum would wrap
+// in 32 bits.
+
 Lexer::Lexer(std::string_view source)
     : text(source.data()), pos(0), end(clampedSize(source))
 {
@@ -137,12 +141,12 @@ bool Lexer::earlierBranchAlways() const
 
 bool Lexer::skipSplice()
 {
-    if (pos + 1 < end && text[pos + 1] == '\n') {
+    if (end - pos > 1 && text[pos + 1] == '\n') {
         pos += 2;
         ++line;
         return true;
     }
-    if (pos + 2 < end && text[pos + 1] == '\r' && text[pos + 2] == '\n') {
+    if (end - pos > 2 && text[pos + 1] == '\r' && text[pos + 2] == '\n') {
         pos += 3;
         ++line;
         return true;
@@ -170,7 +174,7 @@ void Lexer::skipSpace()
         // Indentation comes in runs of spaces: eight at a time.
         constexpr std::uint64_t spaces = 0x2020202020202020u;
         std::uint64_t word;
-        while (p + 8 <= end && (std::memcpy(&word, text + p, 8), word == spaces))
+        while (end - p >= 8 && (std::memcpy(&word, text + p, 8), word == spaces))
             p += 8;
         while (p < end && is(text[p], Blank))
             ++p;
@@ -185,7 +189,7 @@ void Lexer::skipSpace()
             atLineStart = true;
             continue;
         }
-        if (c == '/' && p + 1 < end && (text[p + 1] == '/' || text[p + 1] == '*')) {
+        if (c == '/' && end - p > 1 && (text[p + 1] == '/' || text[p + 1] == '*')) {
             pos = p;
             if (text[p + 1] == '/')
                 lineComment();
@@ -239,7 +243,7 @@ void Lexer::blockComment()
             break;
         }
         const auto slash = std::uint32_t(static_cast<const char*>(found) - text);
-        if (slash >= begin + 3 && text[slash - 1] == '*') {
+        if (slash - begin >= 3 && text[slash - 1] == '*') {
             pos = slash + 1;
             break;
         }
@@ -266,7 +270,7 @@ Token Lexer::lex()
     std::uint8_t flags = 0;
     if (is(c, IdentStart)) {
         kind = identifierOrLiteral(offset, code, flags);
-    } else if (is(c, Digit) || (c == '.' && pos + 1 < end && is(text[pos + 1], Digit))) {
+    } else if (is(c, Digit) || (c == '.' && end - pos > 1 && is(text[pos + 1], Digit))) {
         kind = TokenKind::Number;
         number();
     } else if (c == '"') {
@@ -345,11 +349,11 @@ void Lexer::number()
     ++pos;
     while (pos < end) {
         const char c = text[pos];
-        if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && pos + 1 < end && (text[pos + 1] == '+' || text[pos + 1] == '-'))
+        if ((c == 'e' || c == 'E' || c == 'p' || c == 'P') && end - pos > 1 && (text[pos + 1] == '+' || text[pos + 1] == '-'))
             pos += 2;
         else if (is(c, IdentContinue) || c == '.')
             ++pos;
-        else if (c == '\'' && pos + 1 < end && is(text[pos + 1], IdentContinue))
+        else if (c == '\'' && end - pos > 1 && is(text[pos + 1], IdentContinue))
             pos += 2;
         else
             break;
@@ -376,7 +380,7 @@ void Lexer::quoted(char quote, std::uint8_t& flags)
         if (c == '\\') {
             if (skipSplice())
                 continue;
-            pos = std::min(pos + 2, end);
+            pos += std::min<std::uint32_t>(2, end - pos);
             continue;
         }
         ++pos;
@@ -408,9 +412,10 @@ bool Lexer::rawString(std::uint8_t& flags)
             break;
         }
         const auto close = std::uint32_t(static_cast<const char*>(found) - text);
-        const std::uint32_t after = close + 1 + std::uint32_t(delimiter.size());
-        if (after < end && std::string_view(text + close + 1, delimiter.size()) == delimiter && text[after] == '"') {
-            pos = after + 1;
+        // The delimiter and the closing quote fit before the end.
+        if (end - close > 1 + delimiter.size() && std::string_view(text + close + 1, delimiter.size()) == delimiter &&
+            text[close + 1 + delimiter.size()] == '"') {
+            pos = close + 2 + std::uint32_t(delimiter.size());
             break;
         }
         scan = close + 1;
@@ -431,7 +436,7 @@ void Lexer::suffix()
 std::uint8_t Lexer::punctuator()
 {
     const char c = text[pos];
-    const char n = pos + 1 < end ? text[pos + 1] : '\0';
+    const char n = end - pos > 1 ? text[pos + 1] : '\0';
     Punct p = Punct::Other;
     std::uint32_t length = 1;
     switch (c) {
@@ -474,7 +479,7 @@ std::uint8_t Lexer::punctuator()
         break;
     case '>':
         if (n == '>') {
-            if (pos + 2 < end && text[pos + 2] == '=') {
+            if (end - pos > 2 && text[pos + 2] == '=') {
                 length = 3;
             } else {
                 p = Punct::ShiftRight;
@@ -519,7 +524,7 @@ std::uint8_t Lexer::punctuator()
         }
         break;
     case '.':
-        if (n == '.' && pos + 2 < end && text[pos + 2] == '.') {
+        if (n == '.' && end - pos > 2 && text[pos + 2] == '.') {
             p = Punct::Ellipsis;
             length = 3;
         } else if (n == '*') {

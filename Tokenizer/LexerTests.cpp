@@ -1,9 +1,11 @@
 #include "Tokenizer/Directive.h"
 #include "Tokenizer/Lexer.h"
 #include "Tokenizer/Spelling.h"
+#include "TestSupport/TailBackedMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,51 @@ TEST(Lexer, EveryByteValueTerminates)
         ++count;
     }
     EXPECT_GT(count, 0u);
+}
+
+// Texts that end just below the 4 GiB mark, where a bounds check written as
+// a sum (pos + 8 <= end) wraps in 32 bits and sends the lexer back to the
+// start of the text. Only the text's last page exists, so a lexer that goes
+// back crashes the test at once.
+TEST(Lexer, EndsOfTextsJustBelowFourGiB)
+{
+    constexpr std::size_t size = 0xFFFFFFFFu;
+    TailBackedMemory memory(size, 4096);
+    if (memory.data() == nullptr)
+        GTEST_SKIP() << "the system refuses to reserve 4 GiB of address space";
+    const std::string_view source(memory.data(), size);
+    const Row rows[] = {
+        {"x                                       ", "i:x"},
+        {"x       ", "i:x"},
+        {"x      ", "i:x"},
+        {"x \\", "i:x p:\\"},
+        {"'\\", "c:'\\"},
+        {"\"abc\\", "s:\"abc\\"},
+        {"R\"delimiter(x)", "s:R\"delimiter(x)"},
+        {"a /* *", "i:a"},
+        {"a // \\", "i:a"},
+        {"1e", "n:1e"},
+        {"a..", "i:a p:. p:."},
+        {"a>>", "i:a p:>>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        const std::string_view tail(row.source);
+        const auto begin = std::uint32_t(size - tail.size());
+        std::memcpy(memory.data() + begin, tail.data(), tail.size());
+        Lexer lexer(source, begin, std::uint32_t(size), 1);
+        std::string out;
+        std::string scratch;
+        Token t = lexer.next();
+        for (; t.kind != TokenKind::End; t = lexer.next()) {
+            ASSERT_GE(t.offset, begin);
+            ASSERT_LE(std::uint64_t(t.offset) + t.length, size);
+            out += (out.empty() ? "" : " ") + std::string(1, kindLetter(t.kind)) + ":" +
+                   std::string(spelling(source, t, scratch));
+        }
+        EXPECT_EQ(t.offset, size);
+        EXPECT_EQ(out, row.tokens);
+    }
 }
 
 TEST(Directive, NameKindAndBody)
