@@ -155,6 +155,17 @@ TEST(Includes, BoundsOnDepthAndOnTheNumberOfIncludedFiles)
     EXPECT_EQ(limited.warnings.size(), 1u);
     EXPECT_EQ(limited.macros.state("H3"), MacroState::Defined);
     EXPECT_EQ(limited.macros.state("H4"), MacroState::Undefined);
+
+    // A walk cut short by one unit's bound is not replayed in another.
+    Project q;
+    q.files.add("deep.h", "#include \"deeper.h\"\n#define FROM_DEEP 1\n");
+    q.files.add("deeper.h", "#define FROM_DEEPER 1\n");
+    UnitOptions shallow;
+    shallow.maxIncludeDepth = 1;
+    EXPECT_EQ(q.run("#include \"deep.h\"\n", shallow).macros.state("FROM_DEEPER"), MacroState::Undefined);
+    const UnitResult full = q.run("#include \"deep.h\"\n");
+    EXPECT_EQ(full.macros.state("FROM_DEEPER"), MacroState::Defined);
+    EXPECT_EQ(full.macros.state("FROM_DEEP"), MacroState::Defined);
 }
 
 TEST(Includes, DefinitionsUnderUndecidedConditionsBecomeUnknown)

@@ -371,6 +371,12 @@ struct UnitRun {
             if (guarded)
                 return;
         }
+        if (depth + 1 > options.maxIncludeDepth || entries >= options.maxIncludedFiles) {
+            // What the walks in progress saw depends on this unit's bounds:
+            // their effects are not kept for others.
+            for (Recorder& r : recorders)
+                r.replayable = false;
+        }
         if (depth + 1 > options.maxIncludeDepth) {
             addWarning(PreprocessorWarning{includer, line, header,
                                            "includes nested deeper than " + std::to_string(options.maxIncludeDepth) +
