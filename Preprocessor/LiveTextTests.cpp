@@ -78,6 +78,8 @@ TEST(LiveText, InvocationsAreReplacedOnTheirFirstLine)
         {"#define S(x) #x\nconst char* s = S(a\\\nb);\n", "#define S(x) #x\nconst char* s = \"ab\"\n;\n"},
         {"#define E\nint E x;\n", "#define E\nint  x;\n"},
         {"#define AA BB\n#define BB(x) [x]\nAA\n(3);\n", "#define AA BB\n#define BB(x) [x]\n[3]\n;\n"},
+        {"#define ID(x) x\nID(R\"(a\nb)\") c\n", "#define ID(x) x\nR\"(a\nb)\" c\n"},
+        {"#define TWICE(x) x x\nTWICE(R\"(a\nb)\")\n", "#define TWICE(x) x x\nTWICE(R\"(a\nb)\")\n"},
         {"#define str \"a\" \"b\"\nchar s[] = str;\n", "#define str \"a\" \"b\"\nchar s[] = \"a\" \"b\";\n"},
         {"/* FROM_A */ \"FROM_A\" FROM_A\n", "/* FROM_A */ \"FROM_A\" FROM_A\n"},
     });

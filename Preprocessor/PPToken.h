@@ -47,8 +47,9 @@ struct PPToken {
 };
 
 // The tokens of `text` (directives are not recognised: a '#' is a
-// punctuator), the first one on line `line`. Never fails: any byte sequence
-// gives tokens.
+// punctuator), the first one on line `line`, with every punctuator whole
+// ("||", "!=", "<<=", "##" are one token each). Never fails: any byte
+// sequence gives tokens.
 std::vector<PPToken> lexTokens(std::string_view text, std::uint32_t line = 1);
 
 // The tokens of source[begin, end), with their lines and spacing as in the

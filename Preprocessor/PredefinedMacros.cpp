@@ -38,6 +38,8 @@ void gccCompiler(List& l, Standard standard)
         {"__ATOMIC_RELEASE", "3"},
         {"__ATOMIC_ACQ_REL", "4"},
         {"__ATOMIC_SEQ_CST", "5"},
+        {"__ATOMIC_HLE_ACQUIRE", "65536"},
+        {"__ATOMIC_HLE_RELEASE", "131072"},
         {"__CHAR_BIT__", "8"},
         {"__ORDER_LITTLE_ENDIAN__", "1234"},
         {"__ORDER_BIG_ENDIAN__", "4321"},
@@ -229,6 +231,7 @@ void gccFeatures(List& l, Standard s)
             {"__cpp_guaranteed_copy_elision", "201606L"},
             {"__cpp_nontype_template_parameter_auto", "201606L"},
             {"__cpp_aligned_new", "201606L"},
+            {"__cpp_template_template_args", "201611L"},
         });
     }
     if (c20) {
@@ -244,7 +247,7 @@ void gccFeatures(List& l, Standard s)
             {"__cpp_aggregate_paren_init", "201902L"},
             {"__cpp_using_enum", "201907L"},
             {"__cpp_char8_t", "201811L"},
-            {"__cpp_concepts", "201907L"},
+            {"__cpp_concepts", "202002L"},
             {"__cpp_impl_coroutine", "201902L"},
         });
     }
@@ -261,6 +264,7 @@ void gccFeatures(List& l, Standard s)
 void gccLinux(List& l)
 {
     l.insert(l.end(), {
+        {"_GNU_SOURCE", "1"}, // the C++ compiler defines it on GNU/Linux, for its library
         {"__linux__", "1"},
         {"__linux", "1"},
         {"__gnu_linux__", "1"},

@@ -11,7 +11,8 @@
 //   names, LP64 sizes, limits and byte order, the common float limits,
 //   SSE/SSE2/MMX/FXSR, PIE (__pie__ 2, as Debian's compiler builds by
 //   default), the macros of the C library's implicit stdc-predef.h
-//   (__STDC_IEC_559__, __STDC_ISO_10646__), and every __cpp_* language
+//   (__STDC_IEC_559__, __STDC_ISO_10646__), _GNU_SOURCE (which the C++
+//   compiler defines on GNU/Linux for its library), and every __cpp_* language
 //   feature macro with GCC 12's value for the standard.
 // - Windows: MinGW-w64 GCC 12.2 for x86-64: the same compiler macros and
 //   features, _WIN32, _WIN64, __WIN32, __WIN32__, __WIN64, __WIN64__,

@@ -548,16 +548,23 @@ bool UnitRun::expandInvocation(std::string& out, std::string_view text, const To
     const std::uint32_t end = source.lastEnd;
 
     out.append(text.substr(copiedUpTo, name.offset - copiedUpTo));
+    copiedUpTo = name.offset;
     const std::string spelled = spellTokens(expansion);
+    const std::string_view spanned = text.substr(name.offset, end - name.offset);
+    // Raw string literals may hold line breaks: the expansion keeps theirs,
+    // and when it holds more than the invocation spanned (an argument used
+    // twice), the invocation stays as written so that lines keep their numbers.
+    const auto breaks = [](std::string_view s) { return std::size_t(std::count(s.begin(), s.end(), '\n')); };
+    const std::size_t spannedBreaks = breaks(spanned);
+    const std::size_t spelledBreaks = breaks(spelled);
+    if (spelledBreaks > spannedBreaks)
+        return false;
     if (!spelled.empty() && !out.empty() && mayRunTogether(std::string_view(&out.back(), 1), spelled))
         out += ' ';
     out += spelled;
-    const std::string_view spanned = text.substr(name.offset, end - name.offset);
-    const bool multiline = spanned.find('\n') != std::string_view::npos;
-    if (!spelled.empty() && !multiline && end < text.size() &&
-        mayRunTogether(spelled, text.substr(end, 1)))
+    if (!spelled.empty() && spannedBreaks == 0 && end < text.size() && mayRunTogether(spelled, text.substr(end, 1)))
         out += ' ';
-    appendNewlines(out, spanned);
+    out.append(spannedBreaks - spelledBreaks, '\n');
     copiedUpTo = end;
     return true;
 }

@@ -12,7 +12,8 @@
 // `maxIncludeDepth` deep and at most `maxIncludedFiles` included-file entries
 // are made per unit (walked or from the memo; guarded skips are free); past
 // either the #include is skipped with a warning. An include that the resolver
-// cannot resolve is skipped: the macros it might define stay as they are.
+// cannot resolve is skipped: the macros it might define stay as they are; so
+// is an #include in an undecided branch (only live ones are followed).
 //
 // Names that no definition in the unit mentions are Undefined unless
 // `mayBeDefinedOutside` says otherwise for the name (then Unknown, until the
