@@ -58,10 +58,10 @@ private:
 
 std::optional<std::string> readWhole(const std::string& path)
 {
-    FileSystem::Block contents;
-    if (!readSource(path, contents))
+    FileContents contents;
+    if (readSource(path, contents).outcome != ReadOutcome::Read)
         return std::nullopt;
-    return std::string(textOf(contents));
+    return std::string(contents.text());
 }
 
 } // namespace
@@ -88,6 +88,18 @@ private:
     Preprocessor::IncludeMemo memo;
     Preprocessor::UnitOptions options;
 };
+
+std::string describeWarning(const Preprocessor::PreprocessorWarning& warning)
+{
+    return "orrisgate-analyze: " + warning.file + ":" + std::to_string(warning.line) + ": " + warning.subject + ": " +
+           warning.message;
+}
+
+bool WarningOrder::operator()(const Preprocessor::PreprocessorWarning& a,
+                              const Preprocessor::PreprocessorWarning& b) const
+{
+    return std::tie(a.file, a.line, a.subject, a.message) < std::tie(b.file, b.line, b.subject, b.message);
+}
 
 SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector<IncludeSearch::CompileUnit>& units)
 {

@@ -30,6 +30,14 @@ struct LiveSource {
     std::vector<Preprocessor::PreprocessorWarning> warnings;
 };
 
+// "orrisgate-analyze: FILE:LINE: SUBJECT: what was cut": one line for standard error.
+std::string describeWarning(const Preprocessor::PreprocessorWarning& warning);
+
+// Warnings in file, line, subject and message order.
+struct WarningOrder {
+    bool operator()(const Preprocessor::PreprocessorWarning& a, const Preprocessor::PreprocessorWarning& b) const;
+};
+
 class SourcePreprocessor {
 public:
     // `units`: the compilation database's units (may be empty).

@@ -2,6 +2,7 @@
 
 #include "FileSystem/Directory.h"
 #include "FileSystem/File.h"
+#include "FileSystem/Path.h"
 
 namespace IncludeSearch {
 
@@ -13,10 +14,25 @@ DiskIncludeSearch::DiskIncludeSearch(IncludeFolders folders, std::vector<std::st
 std::optional<std::string> DiskIncludeSearch::find(const std::string& includer, std::string_view name,
                                                    bool angled) const
 {
+    std::string key = FileSystem::Path::getPath(includer);
+    key += '\n';
+    key += angled ? '<' : '"';
+    key += name;
+    {
+        const std::shared_lock<std::shared_mutex> lock(foundMutex);
+        const auto known = found.find(key);
+        if (known != found.end())
+            return known->second;
+    }
+    std::optional<std::string> answer;
     for (std::string& candidate : folders.candidates(includer, name, angled))
-        if (exists(candidate))
-            return std::move(candidate);
-    return std::nullopt;
+        if (exists(candidate)) {
+            answer = std::move(candidate);
+            break;
+        }
+    const std::unique_lock<std::shared_mutex> lock(foundMutex);
+    found.emplace(std::move(key), answer);
+    return answer;
 }
 
 bool DiskIncludeSearch::exists(const std::string& path) const

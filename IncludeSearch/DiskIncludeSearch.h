@@ -3,11 +3,13 @@
 // IncludeFolders. The analysed files are known to exist without asking the
 // disk; every other candidate is asked once, and the answer remembered for
 // the whole run (a header included by a thousand files costs one question).
+// The answer to an include as written from one folder is remembered too.
 // find() is safe to call from many threads at once.
 
 #include "IncludeSearch/IncludeFolders.h"
 
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,9 @@ private:
     std::unordered_set<std::string> analysed;
     mutable std::mutex mutex;
     mutable std::unordered_map<std::string, bool> onDisk;
+    // Folder of the includer, '\n', '<' or '"', the name: the answer.
+    mutable std::shared_mutex foundMutex;
+    mutable std::unordered_map<std::string, std::optional<std::string>> found;
 };
 
 } // namespace IncludeSearch

@@ -156,6 +156,20 @@ TEST(Includes, BoundsOnDepthAndOnTheNumberOfIncludedFiles)
     EXPECT_EQ(limited.macros.state("H3"), MacroState::Defined);
     EXPECT_EQ(limited.macros.state("H4"), MacroState::Undefined);
 
+    // Files that include each other without guards: past the depth nothing
+    // more of the unit is followed, so the walk is one chain, not a tree.
+    Project mutual;
+    std::string includesAll;
+    for (int i = 0; i < 30; ++i)
+        includesAll += "#include \"m" + std::to_string(i) + ".h\"\n";
+    for (int i = 0; i < 30; ++i)
+        mutual.files.add("m" + std::to_string(i) + ".h", includesAll);
+    mutual.files.add("h0.h", "#define H0\n");
+    const UnitResult chain = mutual.run(includesAll + "#include \"h0.h\"\n", options);
+    EXPECT_EQ(chain.headersWalked, 10u);
+    EXPECT_EQ(chain.warnings.size(), 1u);
+    EXPECT_EQ(chain.macros.state("H0"), MacroState::Undefined);
+
     // A walk cut short by one unit's bound is not replayed in another.
     Project q;
     q.files.add("deep.h", "#include \"deeper.h\"\n#define FROM_DEEP 1\n");

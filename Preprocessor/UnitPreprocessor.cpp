@@ -126,6 +126,7 @@ struct UnitRun {
     std::vector<std::string> readBuffer;
     std::size_t entries = 0;
     bool entryLimitWarned = false;
+    bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
 
     UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, const MacroTable& initial)
@@ -342,6 +343,8 @@ struct UnitRun {
         } else {
             return;
         }
+        if (includesStopped && !main)
+            return;
         const ResolvedInclude r = resolver.resolve(path, name, angled);
         if (main)
             result.includes.push_back(LiveInclude{d.line, name, angled, r.status, r.path});
@@ -378,9 +381,14 @@ struct UnitRun {
                 r.replayable = false;
         }
         if (depth + 1 > options.maxIncludeDepth) {
+            // A compiler stops the unit here; so does the walk of includes,
+            // which keeps includes that recurse without guards cheap.
             addWarning(PreprocessorWarning{includer, line, header,
                                            "includes nested deeper than " + std::to_string(options.maxIncludeDepth) +
-                                               ": not followed"});
+                                               ": no further include of the unit is followed"});
+            entries = options.maxIncludedFiles;
+            entryLimitWarned = true;
+            includesStopped = true;
             return;
         }
         if (entries >= options.maxIncludedFiles) {

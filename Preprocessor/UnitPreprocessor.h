@@ -11,7 +11,8 @@
 // macro state is applied without walking the header. Includes nest at most
 // `maxIncludeDepth` deep and at most `maxIncludedFiles` included-file entries
 // are made per unit (walked or from the memo; guarded skips are free); past
-// either the #include is skipped with a warning. An include that the resolver
+// either the #include is skipped with a warning; past the depth no further
+// #include of the unit is followed, as a compiler stops the unit there. An include that the resolver
 // cannot resolve is skipped: the macros it might define stay as they are; so
 // is an #include in an undecided branch (only live ones are followed).
 //
