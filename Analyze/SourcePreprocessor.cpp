@@ -52,6 +52,13 @@ public:
         return {Preprocessor::IncludeStatus::Unknown, {}};
     }
 
+    Preprocessor::ResolvedInclude resolveNext(const std::string& includer, const std::string& name, bool) override
+    {
+        if (auto found = search.findNext(includer, name))
+            return {Preprocessor::IncludeStatus::Found, std::move(*found)};
+        return {Preprocessor::IncludeStatus::Unknown, {}};
+    }
+
 private:
     IncludeSearch::DiskIncludeSearch search;
 };

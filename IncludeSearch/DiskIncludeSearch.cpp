@@ -35,6 +35,15 @@ std::optional<std::string> DiskIncludeSearch::find(const std::string& includer, 
     return answer;
 }
 
+std::optional<std::string> DiskIncludeSearch::findNext(const std::string& includer, std::string_view name) const
+{
+    // Rare enough to be searched each time.
+    for (std::string& candidate : folders.nextCandidates(includer, name))
+        if (exists(candidate) && candidate != includer)
+            return std::move(candidate);
+    return std::nullopt;
+}
+
 bool DiskIncludeSearch::exists(const std::string& path) const
 {
     if (analysed.count(path))

@@ -25,6 +25,8 @@ public:
 
     // The full path of the first candidate that exists, or nothing.
     std::optional<std::string> find(const std::string& includer, std::string_view name, bool angled) const;
+    // The same for #include_next (see IncludeFolders::nextCandidates).
+    std::optional<std::string> findNext(const std::string& includer, std::string_view name) const;
 
 private:
     bool exists(const std::string& path) const;

@@ -33,4 +33,28 @@ std::vector<std::string> IncludeFolders::candidates(const std::string& includer,
     return out;
 }
 
+std::vector<std::string> IncludeFolders::nextCandidates(const std::string& includer, std::string_view name) const
+{
+    std::vector<std::string> out;
+    if (name.empty())
+        return out;
+    const std::string spelled(name);
+    const auto in = [&](const std::string& folder) {
+        return FileSystem::Path::getFullFileSpec(FileSystem::Path::fileSpec(folder, spelled));
+    };
+    // The folder the includer was found in is the one that gives its path
+    // for the same name (a header of that name including the next one).
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < dirs.size(); ++i)
+        if (in(dirs[i]) == includer) {
+            first = i + 1;
+            break;
+        }
+    for (std::size_t i = first; i < dirs.size(); ++i)
+        out.push_back(in(dirs[i]));
+    if (!root.empty())
+        out.push_back(in(root));
+    return out;
+}
+
 } // namespace IncludeSearch

@@ -17,6 +17,9 @@ public:
     IncludeFolders(const std::string& root, const std::vector<std::string>& includeDirs);
 
     std::vector<std::string> candidates(const std::string& includer, std::string_view name, bool angled) const;
+    // For #include_next: the candidates in the include folders after the one
+    // that holds `includer` (all of them when none does), then the root.
+    std::vector<std::string> nextCandidates(const std::string& includer, std::string_view name) const;
 
 private:
     std::string root;

@@ -131,4 +131,18 @@ TEST(DiskIncludeSearch, FindsTheFirstCandidateInTheCompilersOrder)
     }
 }
 
+TEST(DiskIncludeSearch, IncludeNextGoesOnAfterTheIncludersFolder)
+{
+    TestFolder tree;
+    tree.write("wrap/stdlib.h");
+    tree.write("sys/stdlib.h");
+    tree.write("sys/only.h");
+    const DiskIncludeSearch search(IncludeFolders(tree / "src", {tree / "wrap", tree.path(), tree / "sys"}), {});
+    // Found in "wrap": the next is in "sys", though the root holds "wrap/stdlib.h" too.
+    EXPECT_EQ(search.findNext(tree / "wrap/stdlib.h", "stdlib.h").value_or(""), tree / "sys/stdlib.h");
+    EXPECT_EQ(search.findNext(tree / "sys/stdlib.h", "stdlib.h").value_or(""), "");
+    // An includer found in no folder searches them all.
+    EXPECT_EQ(search.findNext(tree / "elsewhere.h", "only.h").value_or(""), tree / "sys/only.h");
+}
+
 } // namespace

@@ -24,6 +24,12 @@ public:
     virtual ~IncludeResolver() = default;
     // `name` as written between the quotes or angles; `angled` for <name>.
     virtual ResolvedInclude resolve(const std::string& includerPath, const std::string& name, bool angled) = 0;
+    // #include_next: the search goes on after the folder in which the
+    // includer itself was found. By default as resolve().
+    virtual ResolvedInclude resolveNext(const std::string& includerPath, const std::string& name, bool angled)
+    {
+        return resolve(includerPath, name, angled);
+    }
 };
 
 } // namespace Preprocessor

@@ -345,7 +345,8 @@ struct UnitRun {
         }
         if (includesStopped && !main)
             return;
-        const ResolvedInclude r = resolver.resolve(path, name, angled);
+        const ResolvedInclude r = d.name == DirectiveName::IncludeNext ? resolver.resolveNext(path, name, angled)
+                                                                       : resolver.resolve(path, name, angled);
         if (main)
             result.includes.push_back(LiveInclude{d.line, name, angled, r.status, r.path});
         if (r.status != IncludeStatus::Found)
