@@ -135,7 +135,14 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
 
     const Clock::time_point dependenciesStart = Clock::now();
     const std::size_t filesAnalysed = types.files.size();
-    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, root, options.includeDirs);
+    // The include graph searches the command line's folders, then those of
+    // the database's units, each once, in the order first given.
+    std::vector<std::string> includeDirs = options.includeDirs;
+    for (const IncludeSearch::CompileUnit& unit : units)
+        for (const std::string& dir : unit.includeDirs)
+            if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
+                includeDirs.push_back(dir);
+    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, root, includeDirs);
     types.table.reset();
     DependencyPassResult dependencies;
     {

@@ -1,7 +1,6 @@
 #include "Dependencies/DependencyAnalysis.h"
 
 #include "Dependencies/IncludeGraph.h"
-#include "Dependencies/LanguageBranches.h"
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
 #include "Dependencies/UseScanner.h"
@@ -77,14 +76,12 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
 
     UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
                        data->macroUses.empty() ? nullptr : &data->macroUses);
-    LanguageBranches branches;
+    // The text is the file's live text: the branches its macros decide are
+    // gone already, and directives use nothing.
     Tokenizer::Lexer lexer(source);
-    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next()) {
-        if (token.kind == Tokenizer::TokenKind::Directive)
-            branches.directive(token, source);
-        else if (branches.active())
+    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
+        if (token.kind != Tokenizer::TokenKind::Directive)
             scanner.feed(token, source);
-    }
     scanner.finish();
     result.cuts = scanner.cuts();
 

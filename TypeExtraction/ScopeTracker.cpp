@@ -515,8 +515,11 @@ bool ScopeTracker::headWord(const Token& t)
         h.trailing = t;         // or a declarator: "typedef struct tag NAME;"
         return true;
     }
-    if (h.haveName && (h.afterArguments || !looksLikeMacro(h.written)))
+    if (h.haveName && h.afterArguments)
         return false;
+    // A second word: the first was an attribute-like word ("class Lib_API
+    // Name {"), or the head was a type and this its declarator ("struct S
+    // s;"); which one, the token that ends the head tells.
     h.written = w;
     h.haveName = true;
     h.nameLine = t.line;
