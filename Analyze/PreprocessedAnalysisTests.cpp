@@ -238,6 +238,20 @@ TEST(PreprocessedAnalysis, UsesThatMacrosWrite)
     });
 }
 
+TEST(PreprocessedAnalysis, AUseThatSeesOnlyADeclarationDependsOnIt)
+{
+    const Files files = {
+        {"fwd.h", "namespace lib { class Widget; template <class T> struct Box; }\n"},
+        {"widget.h", "#include \"fwd.h\"\nnamespace lib { class Widget {}; template <class T> struct Box {}; }\n"},
+        {"light.h", "#include \"fwd.h\"\nlib::Widget* make(lib::Box<int>*);\n"},
+        {"full.h", "#include \"widget.h\"\nlib::Widget w;\n"},
+        {"own.h", "namespace lib { class Widget; }\nlib::Widget* own();\n"},
+    };
+    checkDependencies({{"declarations and definitions", files, {},
+                        "full.h>widget.h: [\"lib::Widget\"]; "
+                        "light.h>fwd.h: [\"lib::Box\", \"lib::Widget\"]"}});
+}
+
 TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)
 {
     TestFolder tree;

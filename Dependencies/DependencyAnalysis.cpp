@@ -25,6 +25,19 @@ DependencyAnalysis::FileIncludes inPathOrder(DependencyAnalysis::FileIncludes in
 
 } // namespace
 
+namespace {
+
+// The table's definitions and, after them, the types it only declares.
+std::vector<TypeTable::TypeEntry> withDeclarations(const std::vector<TypeTable::TypeEntry>& table,
+                                                   const TypeTable::TypeTable& merged)
+{
+    std::vector<TypeTable::TypeEntry> all = table;
+    all.insert(all.end(), merged.declarations().begin(), merged.declarations().end());
+    return all;
+}
+
+} // namespace
+
 struct DependencyAnalysis::Data {
     Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
          const TypeExtraction::NamespaceMacros* macros, const std::string& root,
@@ -47,8 +60,8 @@ struct DependencyAnalysis::Data {
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
                                        std::vector<std::string> includeDirs)
-    : DependencyAnalysis(table, merged.includes(), &merged.namespaceMacros(), std::move(root),
-                         std::move(includeDirs), merged.defines())
+    : DependencyAnalysis(withDeclarations(table, merged), merged.includes(), &merged.namespaceMacros(),
+                         std::move(root), std::move(includeDirs), merged.defines())
 {
 }
 

@@ -570,6 +570,9 @@ bool ScopeTracker::headToken(const Token& t)
         return false;
     case Punct::Semicolon:
         if (state.statement.resume != Phase::Typedef) {
+            if (h.haveName && h.candidates == 1 && !h.afterArguments && !h.trailingMacro &&
+                state.statement.phase == Phase::ClassHead && !inCode())
+                listener.declaration(*this, h.kind, h.written, h.nameLine);
             resetStatement();
             return true;
         }
