@@ -4,10 +4,14 @@
 #include "Analyze/DependencyReport.h"
 #include "Analyze/Options.h"
 #include "Analyze/ReportEnd.h"
+#include "Analyze/SourcePreprocessor.h"
+#include "Analyze/SourceText.h"
 #include "Analyze/TerminalText.h"
 #include "Analyze/TypePass.h"
 #include "Analyze/TypeReport.h"
 #include "FileSystem/Path.h"
+#include "IncludeSearch/CompileCommands.h"
+#include "Platform/PathSeparator.h"
 #include "Platform/DirectoryTarget.h"
 
 #include <algorithm>
@@ -61,11 +65,48 @@ std::unique_ptr<ThreadPool> startPool(const Options& options, std::ostream& err)
     }
 }
 
+// The units of the compilation database that --compile-commands names, or
+// false (said on `err`) when it cannot be read or is malformed.
+bool loadCompileCommands(const Options& options, std::ostream& err, std::vector<IncludeSearch::CompileUnit>& units)
+{
+    if (options.compileCommands.empty())
+        return true;
+    FileContents contents;
+    const ReadResult read = readSource(options.compileCommands, contents);
+    if (read.outcome != ReadOutcome::Read) {
+        err << programName << ": " << terminalSafe(problemMessage(options.compileCommands, read)) << "\n" << std::flush;
+        return false;
+    }
+    IncludeSearch::CompileCommandsRead database = IncludeSearch::readCompileCommands(contents.text());
+    if (!database.error.empty()) {
+        err << programName << ": " << terminalSafe(options.compileCommands) << ": not a compilation database ("
+            << database.error << ")\n" << std::flush;
+        return false;
+    }
+    units = std::move(database.units);
+    return true;
+}
+
+// The database's units below `root`: analysed besides what the patterns match.
+std::vector<std::string> unitsUnder(const std::string& root, const std::vector<IncludeSearch::CompileUnit>& units)
+{
+    std::vector<std::string> files;
+    const std::string folder = inDirectory(root, "");
+    for (const IncludeSearch::CompileUnit& unit : units)
+        if (unit.file.compare(0, folder.size(), folder) == 0 && unit.file.size() > folder.size())
+            files.push_back(unit.file);
+    return files;
+}
+
 // Both passes of a run on one pool. Returns the status of a run whose report
 // was handed to `out`; whether it was written is the caller's to check.
 int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, NameStyle names)
 {
     const std::string root = FileSystem::Path::getFullFileSpec(options.root);
+    std::vector<IncludeSearch::CompileUnit> units;
+    if (!loadCompileCommands(options, err, units))
+        return exitUsage;
+    SourcePreprocessor preprocessor(options, units);
     const std::unique_ptr<ThreadPool> pool = startPool(options, err);
     if (!pool)
         return exitUsage;
@@ -74,7 +115,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const Clock::time_point typesStart = Clock::now();
     TypePassResult types;
     {
-        TypePass pass(*pool, options.root, options.patterns, progress);
+        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), preprocessor, progress);
         pass.start();
         types = pass.wait();
     }
@@ -94,11 +135,18 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
 
     const Clock::time_point dependenciesStart = Clock::now();
     const std::size_t filesAnalysed = types.files.size();
-    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, root, options.includeDirs);
+    // The include graph searches the command line's folders, then those of
+    // the database's units, each once, in the order first given.
+    std::vector<std::string> includeDirs = options.includeDirs;
+    for (const IncludeSearch::CompileUnit& unit : units)
+        for (const std::string& dir : unit.includeDirs)
+            if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
+                includeDirs.push_back(dir);
+    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, root, includeDirs);
     types.table.reset();
     DependencyPassResult dependencies;
     {
-        DependencyPass pass(*pool, analysis, std::move(types.files), progress);
+        DependencyPass pass(*pool, analysis, std::move(types.files), preprocessor, progress);
         pass.start();
         dependencies = pass.wait();
     }

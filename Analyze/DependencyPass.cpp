@@ -9,8 +9,9 @@
 namespace Analyze {
 
 DependencyPass::DependencyPass(ThreadPool& pool, const Dependencies::DependencyAnalysis& analysis,
-                               std::vector<std::string> files, Progress& progress)
-    : posts(pool), analysis(analysis), files(std::move(files)), progress(progress)
+                               std::vector<std::string> files, SourcePreprocessor& preprocessor,
+                               Progress& progress)
+    : posts(pool), analysis(analysis), preprocessor(preprocessor), files(std::move(files)), progress(progress)
 {
 }
 
@@ -57,7 +58,7 @@ void DependencyPass::analyzeFile(const std::string& file)
         const ReadResult read = readSource(file, contents);
         result->problem = problemMessage(file, read);
         if (read.outcome == ReadOutcome::Read)
-            result->dependencies = analysis.analyzeFile(file, contents.text());
+            result->dependencies = analysis.analyzeFile(file, preprocessor.live(file, contents.text()).text);
         else
             result->dependencies.file = file;
     } catch (...) {

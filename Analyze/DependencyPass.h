@@ -19,6 +19,7 @@
 // must outlive the pass.
 
 #include "Analyze/Progress.h"
+#include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
 #include "Dependencies/DependencyAnalysis.h"
 #include "DependencyGraph/FileGraph.h"
@@ -42,8 +43,9 @@ struct DependencyPassResult {
 
 class DependencyPass {
 public:
+    // `analysis` and `preprocessor` must outlive the pass.
     DependencyPass(ThreadPool& pool, const Dependencies::DependencyAnalysis& analysis,
-                   std::vector<std::string> files, Progress& progress);
+                   std::vector<std::string> files, SourcePreprocessor& preprocessor, Progress& progress);
     DependencyPass(const DependencyPass&) = delete;
     DependencyPass& operator=(const DependencyPass&) = delete;
     ~DependencyPass();
@@ -66,6 +68,7 @@ private:
 
     TrackedPosts posts; // first: outlives every other field
     const Dependencies::DependencyAnalysis& analysis;
+    SourcePreprocessor& preprocessor;
     const std::vector<std::string> files;
     Progress& progress;
     BlockingQueue<ResultPointer> results;

@@ -160,7 +160,9 @@ TEST(HostileBounds, AMacroWritingHundredsOfTypesIsCutAtItsUse)
         (i < 200 ? first : second) += " ns::T" + std::to_string(i);
     }
     tree.write("t.h", types + "}\n");
-    tree.write("m.h", first + "\n" + second + "\n#define M0 A B\n");
+    // Under a condition that the tree cannot decide, M0 is not expanded
+    // before the analysis: the names its definitions write are read instead.
+    tree.write("m.h", first + "\n" + second + "\n#if __has_include(<not-in-the-tree.h>)\n#define M0 A B\n#endif\n");
     std::string uses = "#include \"m.h\"\n#include \"t.h\"\n";
     for (int i = 0; i < 2000; ++i)
         uses += "void f" + std::to_string(i) + "() { M0; }\n";

@@ -35,6 +35,49 @@ bool parseFormat(const std::string& text, Format& format)
     return true;
 }
 
+bool parseStandard(const std::string& text, int& standard)
+{
+    for (int known : {11, 14, 17, 20, 23})
+        if (text == "c++" + std::to_string(known)) {
+            standard = known;
+            return true;
+        }
+    return false;
+}
+
+bool parseTarget(const std::string& text, Target& target)
+{
+    if (text == "linux")
+        target = Target::Linux;
+    else if (text == "windows")
+        target = Target::Windows;
+    else if (text == "msvc")
+        target = Target::Msvc;
+    else
+        return false;
+    return true;
+}
+
+bool isIdentifier(const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (char c : name)
+        if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+// "NAME" or "NAME=VALUE" of -D, "NAME" of -U; false for a name that is no identifier.
+bool parseMacro(const std::string& text, bool define, MacroOption& macro)
+{
+    const std::size_t eq = define ? text.find('=') : std::string::npos;
+    macro.define = define;
+    macro.name = text.substr(0, eq);
+    macro.value = eq == std::string::npos ? (define ? "1" : "") : text.substr(eq + 1);
+    return isIdentifier(macro.name);
+}
+
 // Walks the words, taking an option's value from "=", the joined rest of a
 // short option, or the next word.
 class Reader {
@@ -74,7 +117,9 @@ public:
                 hasJoined = true;
             }
             const bool takesValue = name == "-j" || name == "--jobs" || name == "-I" || name == "--include" ||
-                                    name == "--format";
+                                    name == "--format" || name == "-D" || name == "--define" || name == "-U" ||
+                                    name == "--undefine" || name == "--std" || name == "--target" ||
+                                    name == "--compile-commands";
             if (hasJoined && !takesValue) {
                 result.error = "option " + name + " takes no value";
                 break;
@@ -107,6 +152,24 @@ public:
                     result.error = "option " + name + " needs a folder";
                 else
                     o.includeDirs.push_back(value);
+            } else if (name == "-D" || name == "--define" || name == "-U" || name == "--undefine") {
+                MacroOption macro;
+                if (!parseMacro(value, name == "-D" || name == "--define", macro))
+                    result.error = "option " + name + " needs a macro name, not \"" + value + "\"";
+                else
+                    o.macros.push_back(macro);
+            } else if (name == "--std") {
+                o.standardGiven = true;
+                if (!parseStandard(value, o.standard))
+                    result.error = "unknown standard \"" + value + "\" (c++11, c++14, c++17, c++20 or c++23)";
+            } else if (name == "--target") {
+                if (!parseTarget(value, o.target))
+                    result.error = "unknown target \"" + value + "\" (linux, windows or msvc)";
+            } else if (name == "--compile-commands") {
+                if (value.empty())
+                    result.error = "option " + name + " needs a file";
+                else
+                    o.compileCommands = value;
             } else if (name == "--timings") {
                 o.timings = true;
             } else if (name == "-h" || name == "--help") {
@@ -154,7 +217,13 @@ std::string usageText()
            "  --deps              report the dependencies between files and their cycles\n"
            "  --format FORMAT     text (default), json (JSON Lines), or dot (--deps only)\n"
            "  -j, --jobs N        analyse on N worker threads (default: the hardware's count)\n"
-           "  -I, --include DIR   search DIR for included files (--deps; repeatable, in order)\n"
+           "  -I, --include DIR   search DIR for included files (repeatable, in order)\n"
+           "  -D, --define NAME[=VALUE]  define a macro (NAME alone: 1), in order with -U\n"
+           "  -U, --undefine NAME undefine a macro, predefined ones included\n"
+           "  --std STANDARD      c++11, c++14, c++17 (default), c++20 or c++23\n"
+           "  --target TARGET     linux (default: GCC on x86-64), windows (MinGW-w64) or msvc\n"
+           "  --compile-commands FILE  analyse the units a compile_commands.json lists\n"
+           "                      under ROOT too, with their -I, -isystem, -D, -U, -std\n"
            "  --timings           write the time of each pass to standard error\n"
            "  -h, --help          show this help and exit\n"
            "  -V, --version       show the version and exit\n"

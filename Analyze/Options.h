@@ -17,12 +17,26 @@ namespace Analyze {
 
 enum class Report { Types, Dependencies };
 enum class Format { Text, Json, Dot };
+// The compiler whose predefined macros decide the branches.
+enum class Target { Linux, Windows, Msvc };
+
+// One -D NAME[=VALUE] or -U NAME, kept in command-line order.
+struct MacroOption {
+    bool define = true;
+    std::string name;
+    std::string value; // -D NAME alone defines NAME as 1
+};
 
 struct Options {
     Report report = Report::Types;
     Format format = Format::Text;
     std::size_t jobs = 0; // 0: the hardware's thread count
     std::vector<std::string> includeDirs;
+    std::vector<MacroOption> macros;
+    int standard = 17; // 11, 14, 17, 20 or 23
+    bool standardGiven = false; // --std was given: it wins over a database's -std
+    Target target = Target::Linux;
+    std::string compileCommands; // a compile_commands.json, or empty
     std::string root;
     std::vector<std::string> patterns; // empty: the finder's default "*.*"
     bool timings = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,48 @@ TEST(Options, UsageErrorsNameTheirCause)
         {{"--jobs=", "src"}, "number of jobs"},
         {{"-I", "", "src"}, "needs a folder"},
         {{"--deps=yes", "src"}, "takes no value"},
+        {{"-D", "1X", "src"}, "needs a macro name"},
+        {{"-D=A", "src"}, "needs a macro name"},
+        {{"-U", "A=1", "src"}, "needs a macro name"},
+        {{"--std", "c++98", "src"}, "unknown standard"},
+        {{"--std", "gnu++17", "src"}, "unknown standard"},
+        {{"--target", "mac", "src"}, "unknown target"},
+        {{"--compile-commands=", "src"}, "needs a file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.words));
         const std::string error = Analyze::parseOptions(row.words).error;
         EXPECT_NE(error.find(row.errorPart), std::string::npos) << error;
     }
+}
+
+TEST(Options, PreprocessorOptionsKeepTheirOrder)
+{
+    const Analyze::ParsedOptions parsed = Analyze::parseOptions(
+        {"-DA", "-U", "A", "--define=B=x y", "-D", "C=", "--undefine", "__linux__", "--std=c++20", "--target",
+         "windows", "--compile-commands", "cc.json", "src"});
+    ASSERT_EQ(parsed.error, "");
+    const Analyze::Options& o = parsed.options;
+    struct Expected {
+        bool define;
+        const char* name;
+        const char* value;
+    };
+    const Expected expected[] = {{true, "A", "1"}, {false, "A", ""}, {true, "B", "x y"}, {true, "C", ""},
+                                 {false, "__linux__", ""}};
+    ASSERT_EQ(o.macros.size(), std::size(expected));
+    for (std::size_t i = 0; i < o.macros.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.macros[i].define, expected[i].define);
+        EXPECT_EQ(o.macros[i].name, expected[i].name);
+        EXPECT_EQ(o.macros[i].value, expected[i].value);
+    }
+    EXPECT_EQ(o.standard, 20);
+    EXPECT_EQ(o.target, Analyze::Target::Windows);
+    EXPECT_EQ(o.compileCommands, "cc.json");
+    const Analyze::Options defaults = Analyze::parseOptions({"src"}).options;
+    EXPECT_EQ(defaults.standard, 17);
+    EXPECT_EQ(defaults.target, Analyze::Target::Linux);
 }
 
 TEST(Options, HelpAndVersionNeedNoRootAndWinOverErrorsThatFollow)
@@ -101,7 +138,7 @@ TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = Analyze::usageText();
     for (const char* option : {"--types", "--deps", "--format", "--jobs", "-j", "-I", "--include", "--timings",
-                               "--help", "--version", "ROOT [PATTERN ...]"})
+                               "-D", "--define", "-U", "--undefine", "--std", "--target", "--compile-commands", "--help", "--version", "ROOT [PATTERN ...]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

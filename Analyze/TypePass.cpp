@@ -7,6 +7,7 @@
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <algorithm>
+#include <set>
 
 namespace Analyze {
 
@@ -37,8 +38,8 @@ void TypePass::DoneHandler::execute(std::size_t)
 }
 
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
-                   Progress& progress)
-    : posts(pool), progress(progress)
+                   std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress)
+    : posts(pool), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
 {
     fileMgr.reset(FileManager::FileMgrFactory::create(root));
     for (const std::string& pattern : patterns)
@@ -78,7 +79,11 @@ TypePassResult TypePass::wait()
 
 void TypePass::doFile(const std::string& fileName)
 {
-    std::string file = inDirectory(currentDir, fileName);
+    postFile(inDirectory(currentDir, fileName));
+}
+
+void TypePass::postFile(std::string file)
+{
     // A file that several patterns match is analysed once.
     if (!posted.insert(file).second)
         return;
@@ -97,6 +102,8 @@ void TypePass::doFile(const std::string& fileName)
 
 void TypePass::doDone()
 {
+    for (const std::string& file : extraFiles)
+        postFile(file);
     // The count is stored before the end marker, so the merge sees it with the marker.
     fileCount.store(filesFound.load());
     results.enqueue(nullptr);
@@ -122,8 +129,11 @@ void TypePass::analyzeFile(FileResult& result)
         FileContents contents;
         const ReadResult read = readSource(result.file, contents);
         result.problem = problemMessage(result.file, read);
-        if (read.outcome == ReadOutcome::Read)
-            result.types = TypeExtraction::extractTypes(contents.text());
+        if (read.outcome == ReadOutcome::Read) {
+            LiveSource live = preprocessor.live(result.file, contents.text());
+            result.types = TypeExtraction::extractTypes(live.text);
+            result.warnings = std::move(live.warnings);
+        }
     } catch (...) {
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();
@@ -148,6 +158,7 @@ void TypePass::collect(TypePassResult& out)
 {
     out.table = std::make_unique<TypeTable::TypeTable>();
     std::exception_ptr failure;
+    std::set<Preprocessor::PreprocessorWarning, WarningOrder> warnings;
     std::size_t taken = 0;
     bool searchOver = false;
     // Results may still arrive after the end marker: the pass is complete
@@ -170,6 +181,7 @@ void TypePass::collect(TypePassResult& out)
             } else if (failure) {
                 // The pass has failed: the rest is only counted.
             } else if (r->problem.empty()) {
+                warnings.insert(r->warnings.begin(), r->warnings.end());
                 out.table->add(r->file, std::move(r->types));
                 out.files.push_back(r->file);
             } else {
@@ -184,6 +196,9 @@ void TypePass::collect(TypePassResult& out)
     out.types = out.table->finish();
     for (const auto& cut : out.table->expansionCuts())
         progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
+    // A limit met in a header that many units include is named once.
+    for (const Preprocessor::PreprocessorWarning& w : warnings)
+        progress.message(terminalSafe(describeWarning(w)));
     std::sort(out.unreadable.begin(), out.unreadable.end());
     std::sort(out.unlisted.begin(), out.unlisted.end());
 }

@@ -10,7 +10,10 @@
 // is in finishes the table and releases it to wait(). Files that are not
 // read (not regular files, too large, unreadable) and directories that cannot
 // be listed are named through the Progress, with the reason, as they come and
-// listed in the result.
+// listed in the result. Each file is analysed as the SourcePreprocessor gives
+// it (its live text); the limits the preprocessor hit are named once each,
+// sorted, when the pass ends. `extraFiles` (full paths, the units of a
+// compilation database) are analysed besides what the patterns match, once.
 //
 // A failure on a worker (memory that runs out while a file is read, analysed
 // or merged, or while the tree is walked) does not end the process: the pass
@@ -21,11 +24,12 @@
 // pass). The destructor waits until every item this object posted has
 // finished, so none outlives it; the pool must outlive the pass.
 //
-//     TypePass pass(pool, root, patterns, progress);
+//     TypePass pass(pool, root, patterns, {}, preprocessor, progress);
 //     pass.start();
 //     TypePassResult result = pass.wait();
 
 #include "Analyze/Progress.h"
+#include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
 #include "FileMgr/IFileMgr.h"
 #include "Threads/BlockingQueue.h"
@@ -54,8 +58,9 @@ struct TypePassResult {
 
 class TypePass {
 public:
+    // `preprocessor` must outlive the pass.
     TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
-             Progress& progress);
+             std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress);
     TypePass(const TypePass&) = delete;
     TypePass& operator=(const TypePass&) = delete;
     ~TypePass();
@@ -73,6 +78,7 @@ private:
         bool unlistedDirectory = false;
         std::string problem; // why the file (directory) was not read, for standard error
         TypeExtraction::FileTypes types;
+        std::vector<Preprocessor::PreprocessorWarning> warnings;
         std::exception_ptr failure; // set when the file's analysis threw
     };
     using ResultPointer = std::shared_ptr<FileResult>;
@@ -104,6 +110,7 @@ private:
     };
 
     void doFile(const std::string& fileName);
+    void postFile(std::string file);
     void doDone();
     void analyzeFile(FileResult& result);
     void search();
@@ -111,7 +118,9 @@ private:
     void collect(TypePassResult& out);
 
     TrackedPosts posts; // first: outlives every other field
+    SourcePreprocessor& preprocessor;
     Progress& progress;
+    const std::vector<std::string> extraFiles;
     BlockingQueue<ResultPointer> results;
     std::unique_ptr<FileManager::IFileMgr> fileMgr;
     FileHandler fileHandler{this};

@@ -1,7 +1,6 @@
 #include "Dependencies/DependencyAnalysis.h"
 
 #include "Dependencies/IncludeGraph.h"
-#include "Dependencies/LanguageBranches.h"
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
 #include "Dependencies/UseScanner.h"
@@ -22,6 +21,19 @@ DependencyAnalysis::FileIncludes inPathOrder(DependencyAnalysis::FileIncludes in
     std::sort(includes.begin(), includes.end(),
               [](const auto& left, const auto& right) { return left.first < right.first; });
     return includes;
+}
+
+} // namespace
+
+namespace {
+
+// The table's definitions and, after them, the types it only declares.
+std::vector<TypeTable::TypeEntry> withDeclarations(const std::vector<TypeTable::TypeEntry>& table,
+                                                   const TypeTable::TypeTable& merged)
+{
+    std::vector<TypeTable::TypeEntry> all = table;
+    all.insert(all.end(), merged.declarations().begin(), merged.declarations().end());
+    return all;
 }
 
 } // namespace
@@ -48,8 +60,8 @@ struct DependencyAnalysis::Data {
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
                                        std::vector<std::string> includeDirs)
-    : DependencyAnalysis(table, merged.includes(), &merged.namespaceMacros(), std::move(root),
-                         std::move(includeDirs), merged.defines())
+    : DependencyAnalysis(withDeclarations(table, merged), merged.includes(), &merged.namespaceMacros(),
+                         std::move(root), std::move(includeDirs), merged.defines())
 {
 }
 
@@ -77,14 +89,12 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
 
     UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
                        data->macroUses.empty() ? nullptr : &data->macroUses);
-    LanguageBranches branches;
+    // The text is the file's live text: the branches its macros decide are
+    // gone already, and directives use nothing.
     Tokenizer::Lexer lexer(source);
-    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next()) {
-        if (token.kind == Tokenizer::TokenKind::Directive)
-            branches.directive(token, source);
-        else if (branches.active())
+    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
+        if (token.kind != Tokenizer::TokenKind::Directive)
             scanner.feed(token, source);
-    }
     scanner.finish();
     result.cuts = scanner.cuts();
 

@@ -357,16 +357,6 @@ TEST(DependencyAnalysis, WhatIsNotAUse)
          {{"m.h", "#include \"g.h\"\nstruct Mine {};\ntemplate <> struct Hash<Mine> {};\n"}, {"g.h", ""}},
          {"g.h: Hash", "m.h: Mine Hash"},
          {"g.h: Hash"}},
-        {"branches that a C++17 compiler does not read",
-         {{"m.h", "#include \"g.h\"\n#if __cplusplus > 201703L\nT a;\n#elif defined(X)\nU b;\n#else\nV c;\n#endif\n"
-                  "#if (__cplusplus >= 201103L) && defined(Y)\nW d;\n#else\nS e;\n#endif\n"
-                  "#if __cplusplus >= 201402L\n#else\nR f;\n#endif\n"
-                  "#if __cpp_concepts\nQ g;\n#endif\n"
-                  "#if defined(__cpp_if_constexpr) && !__cpp_lib_ranges\nP h;\n#endif\n"
-                  "#ifndef __cplusplus\nO i;\n#endif\n#if __cpp_constexpr >= 201907L || UNKNOWN\nN j;\n#endif\n"},
-          {"g.h", ""}},
-         {"g.h: T U V W S R Q P O N"},
-         {"g.h: N P S U V W"}},
         {"unbalanced braces and a stray :: end without harm",
          {{"m.h", "#include \"g.h\"\n}}} namespace { S s; ::\n"}, {"g.h", ""}},
          {"g.h: S"},

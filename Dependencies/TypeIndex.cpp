@@ -13,6 +13,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
     std::vector<std::vector<std::size_t>> files;
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
+    std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
     for (const auto& entry : table) {
         std::size_t file;
         if (const auto known = graph.find(entry.file)) {
@@ -29,6 +30,11 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
             files.emplace_back();
             specialisers.emplace_back();
             primaries.emplace_back();
+            declarers.emplace_back();
+        }
+        if (entry.definition.declaration) {
+            declarers[id.first->second].push_back(file);
+            continue;
         }
         files[id.first->second].push_back(file);
         (entry.definition.specialisation ? specialisers : primaries)[id.first->second].push_back(file);
@@ -45,9 +51,12 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
             for (std::size_t definer : definers)
                 specialisationOnly.push_back(!std::binary_search(others.begin(), others.end(), definer));
         }
+        auto& declaring = declarers[id];
+        std::sort(declaring.begin(), declaring.end());
+        declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
         const std::string_view name = qualified[id];
-        byQualified.emplace(name,
-                            Definition{id, std::move(definers), std::move(specialisationOnly)});
+        byQualified.emplace(name, Definition{id, std::move(definers), std::move(specialisationOnly),
+                                             std::move(declaring)});
         const auto separator = name.rfind("::");
         shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
         for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)

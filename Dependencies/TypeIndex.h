@@ -23,6 +23,8 @@ namespace Dependencies {
 
 class TypeIndex {
 public:
+    // `table` may hold declarations (TypeDefinition::declaration) beside the
+    // definitions.
     TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph);
 
     struct Definition {
@@ -31,6 +33,8 @@ public:
         // specialisationOnly[i] when files[i] defines only specialisations of
         // the name; empty when no file does.
         std::vector<bool> specialisationOnly;
+        // The files that only declare the name ("class S;"), sorted, unique.
+        std::vector<std::size_t> declarers;
     };
 
     // Whether some type of the table has this unqualified name.

@@ -779,7 +779,32 @@ std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool
     for (const auto& scope : scopes)
         if (declared.count(scoped(scope, written)) != 0)
             return {};
-    return resolveIn(scopes, written, excludeOwn, true);
+    qualified = resolveIn(scopes, written, excludeOwn, true);
+    if (!qualified.empty())
+        return qualified;
+    return resolveDeclared(scopes, written);
+}
+
+// No definition in the unit: the compiler's reference goes to the
+// declarations this file sees through its includes, in the innermost scope
+// that has one.
+std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written)
+{
+    for (const auto& scope : scopes) {
+        const std::string qualified = scoped(scope, written);
+        const TypeIndex::Definition* definition = index.find(qualified);
+        if (definition == nullptr || definition->declarers.empty())
+            continue;
+        bool any = false;
+        for (std::size_t declarer : definition->declarers)
+            if (declarer != file && declarer < visible.size() && visible[declarer]) {
+                found.emplace_back(declarer, definition->id);
+                any = true;
+            }
+        if (any)
+            return qualified;
+    }
+    return {};
 }
 
 std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const std::string& written,

@@ -447,7 +447,12 @@ std::uint8_t Lexer::punctuator()
     case ']': p = Punct::RBracket; break;
     case ';': p = Punct::Semicolon; break;
     case ',': p = Punct::Comma; break;
-    case '^': p = Punct::Caret; break;
+    case '^':
+        if (n == '=')
+            length = 2;
+        else
+            p = Punct::Caret;
+        break;
     case '[':
         if (n == '[') {
             p = Punct::AttributeOpen;
@@ -465,8 +470,10 @@ std::uint8_t Lexer::punctuator()
         }
         break;
     case '<':
-        if (n == '<' || n == '=')
-            length = 2;
+        if (n == '<')
+            length = pos + 2 < end && text[pos + 2] == '=' ? 3 : 2; // "<<", "<<="
+        else if (n == '=')
+            length = pos + 2 < end && text[pos + 2] == '>' ? 3 : 2; // "<=", "<=>"
         else
             p = Punct::Less;
         break;
@@ -507,7 +514,9 @@ std::uint8_t Lexer::punctuator()
         }
         break;
     case '-':
-        if (n == '>') {
+        if (n == '>' && pos + 2 < end && text[pos + 2] == '*') {
+            length = 3; // "->*"
+        } else if (n == '>') {
             p = Punct::Arrow;
             length = 2;
         } else if (n == '-' || n == '=') {
@@ -518,9 +527,27 @@ std::uint8_t Lexer::punctuator()
         if (n == '.' && end - pos > 2 && text[pos + 2] == '.') {
             p = Punct::Ellipsis;
             length = 3;
+        } else if (n == '*') {
+            length = 2; // ".*"
         } else {
             p = Punct::Dot;
         }
+        break;
+    // The other compound operators are one token each, so that the "=" of
+    // "!=" or "+=" is never taken for an assignment.
+    case '!':
+    case '/':
+    case '%':
+        if (n == '=')
+            length = 2;
+        break;
+    case '+':
+        if (n == '+' || n == '=')
+            length = 2;
+        break;
+    case '|':
+        if (n == '|' || n == '=')
+            length = 2;
         break;
     case '#':
         if (n == '#')

@@ -70,6 +70,9 @@ TEST(Lexer, SplitsTextIntoTokens)
         {"#define X \\\n  continued\ny", "d:#define X \\\n  continued i:y"},
         {"#define X /* a\n b */ c\ny", "d:#define X /* a\n b */ c i:y"},
         {"x # y", "i:x p:# i:y"},
+        // Compound operators are one token each (the "=" of "!=" is no assignment).
+        {"a!=b+=c|=d^=e/=f%=g", "i:a p:!= i:b p:+= i:c p:|= i:d p:^= i:e p:/= i:f p:%= i:g"},
+        {"a<=>b<<=c->*d.*e++||f", "i:a p:<=> i:b p:<<= i:c p:->* i:d p:.* i:e p:++ p:|| i:f"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);

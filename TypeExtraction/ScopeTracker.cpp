@@ -242,6 +242,16 @@ bool ScopeTracker::takeSkipped(const Token& t)
         resetStatement();
         return false;
     }
+    // Parentheses are counted inside braces too (a lambda in an argument):
+    // the parenthesis that closes the list ends it even when a brace in it is
+    // still open, as in a macro's argument "namespace std {".
+    if (s.kind == SkipKind::Parens && s.braces > 0) {
+        if (t.is(Punct::LParen))
+            ++s.depth;
+        else if (t.is(Punct::RParen) && --s.depth <= 0)
+            s = Skip{};
+        return true;
+    }
     if (s.braces > 0)
         return true;
     if (t.is(Punct::Semicolon)) {
@@ -505,8 +515,11 @@ bool ScopeTracker::headWord(const Token& t)
         h.trailing = t;         // or a declarator: "typedef struct tag NAME;"
         return true;
     }
-    if (h.haveName && (h.afterArguments || !looksLikeMacro(h.written)))
+    if (h.haveName && h.afterArguments)
         return false;
+    // A second word: the first was an attribute-like word ("class Lib_API
+    // Name {"), or the head was a type and this its declarator ("struct S
+    // s;"); which one, the token that ends the head tells.
     h.written = w;
     h.haveName = true;
     h.nameLine = t.line;
@@ -557,6 +570,9 @@ bool ScopeTracker::headToken(const Token& t)
         return false;
     case Punct::Semicolon:
         if (state.statement.resume != Phase::Typedef) {
+            if (h.haveName && h.candidates == 1 && !h.afterArguments && !h.trailingMacro &&
+                state.statement.phase == Phase::ClassHead && !inCode())
+                listener.declaration(*this, h.kind, h.written, h.nameLine);
             resetStatement();
             return true;
         }

@@ -48,6 +48,9 @@ public:
     // or in the declarator ("Inner", or "Outer::Inner" for a nested class
     // defined outside its class); `line` is that of the name's last part.
     virtual void definition(const ScopeTracker&, TypeKind, std::string_view /*written*/, std::uint32_t /*line*/) {}
+    // A class, struct or union declared without a body ("class S;",
+    // "template <class T> struct X;"), friends and elaborated types aside.
+    virtual void declaration(const ScopeTracker&, TypeKind, std::string_view /*written*/, std::uint32_t /*line*/) {}
     // A namespace, extern block or class body opened; code braces are not told.
     virtual void scopeOpened(const ScopeTracker&, ScopeKind, std::string_view /*name*/) {}
     virtual void scopeClosed(const ScopeTracker&) {}

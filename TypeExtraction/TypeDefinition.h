@@ -18,6 +18,7 @@ struct TypeDefinition {
     TypeKind kind = TypeKind::Class;
     std::uint32_t line = 0; // 1-based line of the name's own token
     bool specialisation = false; // a class template's specialisation ("struct hash<int> {")
+    bool declaration = false;    // only declared ("class S;"): a target of uses, never reported
 };
 
 } // namespace TypeExtraction

@@ -19,6 +19,13 @@ class Collector : public ScopeListener {
 public:
     explicit Collector(FileTypes& out_) : out(out_) {}
 
+    void declaration(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    {
+        definition(tracker, kind, written, line);
+        out.definitions.back().declaration = true;
+        out.definitions.back().specialisation = false;
+    }
+
     void definition(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         TypeDefinition d;

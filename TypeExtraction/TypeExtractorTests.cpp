@@ -8,11 +8,14 @@ namespace {
 
 using namespace TypeExtraction;
 
-// "struct ns::A@1, typedef B@2": kind, qualified name and line of each definition, in text order.
-std::string render(std::string_view source)
+// "struct ns::A@1, typedef B@2": kind, qualified name and line of each
+// definition (or, with `declarations`, of each type only declared), in text order.
+std::string render(std::string_view source, bool declarations = false)
 {
     std::string out;
     for (const TypeDefinition& d : extractTypes(source).definitions) {
+        if (d.declaration != declarations)
+            continue;
         if (!out.empty())
             out += ", ";
         out += kindName(d.kind);
@@ -72,6 +75,19 @@ TEST(ExtractTypes, ClassesStructsUnionsAndEnums)
     check(std::begin(rows), std::end(rows));
 }
 
+TEST(ExtractTypes, DeclarationsWithoutBodiesAreKeptApart)
+{
+    const Row rows[] = {
+        {"struct A;\nclass B;\nunion U;\nnamespace n { template <class T> struct X; }", "struct A@1, class B@2, union U@3, struct n::X@4"},
+        {"struct C { struct Inner; friend class F; };\nstruct S s;\nstruct T* f();\ntypedef struct D D;", "struct C::Inner@1"},
+        {"template <> struct H<int>;\nenum class E : int;\nvoid g() { struct L; }", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(render(row.source, true), row.definitions);
+    }
+}
+
 TEST(ExtractTypes, TypedefsAndAliases)
 {
     const Row rows[] = {
@@ -115,6 +131,11 @@ TEST(ExtractTypes, Scopes)
         {"namespace a = b::c;\nstruct After {};", "struct After@2"},
         {"class C { public: struct P {}; private: typedef int I; };", "class C@1, struct C::P@1, typedef C::I@1"},
         {"X::X() : a(1), b{2} {}\nstruct After {};", "struct After@2"},
+        // A body after a compound operator is code, not an initializer of the declaration.
+        {"class A { friend bool operator!=(const A&, const A&) { return false; }\nenum class Outcome { y }; };",
+         "class A@1, enum A::Outcome@2"},
+        {"struct B { B& operator+=(int) { return *this; } struct In {}; };", "struct B@1, struct B::In@1"},
+        {"DOC_ONLY(namespace std {, OTHER)\nstruct After {};", "struct After@2"},
     };
     check(std::begin(rows), std::end(rows));
 }

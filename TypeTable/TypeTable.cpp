@@ -60,7 +60,7 @@ std::vector<TypeEntry> TypeTable::finish()
                 entry.definition.qualified = nameMacros.apply(entry.definition.qualified);
                 entry.definition.name = nameMacros.apply(entry.definition.name);
             }
-            entries.push_back(std::move(entry));
+            (entry.definition.declaration ? declared : entries).push_back(std::move(entry));
         }
         f.definitions.clear();
         f.events.clear();
@@ -79,7 +79,13 @@ std::vector<TypeEntry> TypeTable::finish()
                                   return key(a) == key(b) && a.definition.kind == b.definition.kind;
                               }),
                   entries.end());
+    std::sort(declared.begin(), declared.end(), [&](const TypeEntry& a, const TypeEntry& b) { return key(a) < key(b); });
     return entries;
+}
+
+const std::vector<TypeEntry>& TypeTable::declarations() const
+{
+    return declared;
 }
 
 } // namespace TypeTable

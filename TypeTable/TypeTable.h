@@ -31,6 +31,10 @@ public:
     void add(const std::string& file, TypeExtraction::FileTypes types);
     // Call once, after the last add().
     std::vector<TypeEntry> finish();
+    // The types only declared ("class S;"), as finish() qualified them,
+    // sorted like its result: targets for the uses of files that see no
+    // definition. Not part of the table's report.
+    const std::vector<TypeEntry>& declarations() const;
 
     // Each file's include directives, in the order of add().
     const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>& includes() const;
@@ -45,6 +49,7 @@ public:
     const std::vector<TypeExtraction::ExpansionCut>& expansionCuts() const { return macros.cuts(); }
 
 private:
+    std::vector<TypeEntry> declared;
     struct File {
         std::string path;
         std::vector<TypeExtraction::TypeDefinition> definitions;

@@ -40,13 +40,7 @@ import libraries as L  # noqa: E402
 
 
 def ours_deps(exe, lib, jobs, excluded):
-    incs = []
-    for d in [lib.root] + lib.includes + ["/usr/include"]:
-        if d not in incs:
-            incs.append(d)
-    cmd = [exe, "--deps", "--format", "json", "-j", str(jobs)]
-    for d in incs:
-        cmd += ["-I", d]
+    cmd = [exe, "--deps", "--format", "json", "-j", str(jobs)] + L.program_includes(lib)
     cmd += [lib.root] + lib.patterns
     objs, status, err, bad = L.run_json_lines(cmd)
     edges = {}

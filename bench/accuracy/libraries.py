@@ -149,6 +149,28 @@ def selected(args):
     return libs
 
 
+# The folders GCC 12 searches for <...> on Debian for x86-64, in its order:
+# the compiler's own view of a header includes what it finds there.
+SYSTEM_INCLUDES = [
+    "/usr/include/c++/12", "/usr/include/x86_64-linux-gnu/c++/12", "/usr/include/c++/12/backward",
+    "/usr/lib/gcc/x86_64-linux-gnu/12/include", "/usr/local/include", "/usr/include/x86_64-linux-gnu",
+    "/usr/include",
+]
+
+
+def program_includes(lib):
+    """The -I folders the program gets, for --types and --deps alike: the
+    library's root, its include folders, then the system's."""
+    incs = []
+    for d in [lib.root] + lib.includes + SYSTEM_INCLUDES:
+        if d not in incs and os.path.isdir(d):
+            incs.append(d)
+    args = []
+    for d in incs:
+        args += ["-I", d]
+    return args
+
+
 def compiler_view(lib, args):
     return clangview.compute(lib.files, lib.includes, procs=args.procs,
                              cache_dir=args.cache, name=lib.name, extra_args=lib.args)

@@ -38,7 +38,7 @@ import libraries as L  # noqa: E402
 
 
 def ours_types(exe, lib, jobs):
-    cmd = [exe, "--types", "--format", "json", "-j", str(jobs), lib.root] + lib.patterns
+    cmd = [exe, "--types", "--format", "json", "-j", str(jobs)] + L.program_includes(lib) + [lib.root] + lib.patterns
     objs, status, err, bad = L.run_json_lines(cmd)
     out = []
     for o in objs:

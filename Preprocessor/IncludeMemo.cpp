@@ -1,0 +1,136 @@
+#include "Preprocessor/IncludeMemo.h"
+
+#include <mutex>
+
+namespace Preprocessor {
+
+namespace {
+
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(std::string_view s)
+    {
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        number(s.size());
+    }
+    void number(std::uint64_t n)
+    {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (n >> (i * 8)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+    void definition(const MacroDefinition* d)
+    {
+        if (!d) {
+            number(0);
+            return;
+        }
+        number(d->functionLike ? 2 : 1);
+        number(d->variadic ? 1 : 0);
+        for (const std::string& p : d->parameters)
+            bytes(p);
+        number(d->replacement.size());
+        for (const PPToken& t : d->replacement) {
+            bytes(t.text);
+            number(t.spaceBefore ? 1 : 0);
+        }
+    }
+};
+
+std::size_t definitionBytes(const MacroDefinition* d)
+{
+    if (!d)
+        return 0;
+    std::size_t n = sizeof(MacroDefinition) + d->name.size();
+    for (const PPToken& t : d->replacement)
+        n += sizeof(PPToken) + t.text.size();
+    return n;
+}
+
+} // namespace
+
+std::uint64_t stateFingerprint(const MacroEntry& entry)
+{
+    Hasher h;
+    h.number(std::uint64_t(entry.state));
+    if (entry.state == MacroState::Defined)
+        h.definition(entry.definition.get());
+    if (entry.state == MacroState::Unknown) {
+        h.number(entry.alternatives.size());
+        for (const MacroAlternative& a : entry.alternatives) {
+            h.definition(a.definition.get());
+            h.bytes(a.condition);
+        }
+    }
+    return h.h;
+}
+
+std::size_t HeaderEffect::approximateBytes() const
+{
+    std::size_t n = sizeof(HeaderEffect);
+    for (const auto& r : reads)
+        n += r.first.size() + 48;
+    for (const auto& r : onceReads)
+        n += r.first.size() + 40;
+    for (const auto& w : writes) {
+        n += w.first.size() + sizeof(MacroEntry) + 32;
+        // Definitions are shared with the units' tables, but counted here as
+        // the memo may be the last holder.
+        n += definitionBytes(w.second.definition.get());
+        for (const MacroAlternative& a : w.second.alternatives)
+            n += definitionBytes(a.definition.get()) + a.condition.size();
+    }
+    for (const auto& o : onceEntered)
+        n += o.size() + 32;
+    for (const auto& w : warnings)
+        n += w.file.size() + w.subject.size() + w.message.size() + sizeof(PreprocessorWarning);
+    return n;
+}
+
+IncludeMemo::IncludeMemo(std::size_t maxBytes_, std::size_t maxEffectsPerHeader)
+    : maxBytes(maxBytes_), maxPerHeader(maxEffectsPerHeader)
+{
+}
+
+std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std::string& path) const
+{
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    auto it = byPath.find(path);
+    if (it == byPath.end())
+        return {};
+    return it->second;
+}
+
+void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)
+{
+    if (!effect)
+        return;
+    const std::size_t size = effect->approximateBytes() + path.size();
+    std::unique_lock<std::shared_mutex> lock(mutex);
+    if (held + size > maxBytes)
+        return;
+    std::vector<std::shared_ptr<const HeaderEffect>>& list = byPath[path];
+    if (list.size() >= maxPerHeader)
+        return;
+    list.push_back(std::move(effect));
+    ++count;
+    held += size;
+}
+
+std::size_t IncludeMemo::effectCount() const
+{
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    return count;
+}
+
+std::size_t IncludeMemo::bytes() const
+{
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    return held;
+}
+
+} // namespace Preprocessor

@@ -1,0 +1,73 @@
+#pragma once
+// IncludeMemo: the recorded effect of walking an included header, so that
+// the next inclusion in the same macro state applies the effect instead of
+// walking the header again.
+//
+// An effect is what the walk read and what it wrote: each macro name it read
+// (in a condition, a computed #include, "defined", an expansion) before it
+// wrote it, with a fingerprint of that name's state on entry; each
+// "#pragma once" file whose entered/not-entered state it consulted; the final
+// state of every name it wrote (nested includes folded in); the once-files it
+// entered; its warnings; the number of files it walked. An effect applies to
+// a later inclusion of the same header when every read name has the same
+// fingerprint there and every once-file the same state (the resolver and the
+// header texts are taken to be the same, so share one memo only between units
+// that use the same resolver and files).
+//
+// Shared by all workers: find() and store() are thread-safe. Bounded: at most
+// `maxEffectsPerHeader` effects for one header and `maxBytes` (an estimate of
+// the memory held) in all; past that, store() keeps nothing new.
+
+#include "Preprocessor/MacroTable.h"
+#include "Preprocessor/Warning.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Preprocessor {
+
+// Equal for equal states (Undefined, the same definition, the same
+// alternatives), different otherwise with near certainty.
+std::uint64_t stateFingerprint(const MacroEntry& entry);
+
+struct HeaderEffect {
+    std::vector<std::pair<std::string, std::uint64_t>> reads;
+    std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
+    std::vector<std::pair<std::string, MacroEntry>> writes;
+    std::vector<std::string> onceEntered;
+    std::vector<PreprocessorWarning> warnings;
+    std::size_t filesWalked = 0;
+
+    std::size_t approximateBytes() const;
+};
+
+class IncludeMemo {
+public:
+    explicit IncludeMemo(std::size_t maxBytes = std::size_t(256) << 20, std::size_t maxEffectsPerHeader = 16);
+    IncludeMemo(const IncludeMemo&) = delete;
+    IncludeMemo& operator=(const IncludeMemo&) = delete;
+
+    // The effects recorded for `path`, newest last (a snapshot: safe to use
+    // while others store).
+    std::vector<std::shared_ptr<const HeaderEffect>> effects(const std::string& path) const;
+    void store(const std::string& path, std::shared_ptr<const HeaderEffect> effect);
+
+    std::size_t effectCount() const;
+    std::size_t bytes() const;
+
+private:
+    std::size_t maxBytes;
+    std::size_t maxPerHeader;
+    mutable std::shared_mutex mutex;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<const HeaderEffect>>> byPath;
+    std::size_t count = 0;
+    std::size_t held = 0;
+};
+
+} // namespace Preprocessor

@@ -1,0 +1,529 @@
+#include "Preprocessor/MacroExpander.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <utility>
+
+namespace Preprocessor {
+
+using Tokenizer::TokenKind;
+
+struct MacroExpander::Budget {
+    std::size_t produced = 0;
+    std::size_t rescanned = 0; // tokens read again after invocations that could not be expanded
+    bool stopped = false;
+    std::string top; // the outermost macro being expanded, for warnings
+};
+
+struct MacroExpander::Argument {
+    std::vector<PPToken> raw;
+    std::vector<PPToken> expanded;
+    bool ready = false;
+};
+
+namespace {
+
+using HideSetPtr = std::shared_ptr<const HideSet>;
+
+HideSetPtr withName(const HideSetPtr& set, const std::string& name)
+{
+    auto out = std::make_shared<HideSet>();
+    if (set)
+        *out = *set;
+    auto at = std::lower_bound(out->begin(), out->end(), name);
+    if (at == out->end() || *at != name)
+        out->insert(at, name);
+    return out;
+}
+
+HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
+{
+    if (!a || !b)
+        return nullptr;
+    if (a == b)
+        return a;
+    auto out = std::make_shared<HideSet>();
+    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    return out;
+}
+
+HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
+{
+    if (!a || a->empty())
+        return b;
+    if (!b || b->empty() || a == b)
+        return a;
+    auto out = std::make_shared<HideSet>();
+    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    return out;
+}
+
+bool isPlacemarker(const PPToken& t) { return t.kind == TokenKind::End; }
+
+PPToken placemarker()
+{
+    PPToken t;
+    t.kind = TokenKind::End;
+    return t;
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string s = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    s += '"';
+    return s;
+}
+
+PPToken stringize(const std::vector<PPToken>& tokens, std::uint32_t line)
+{
+    PPToken out;
+    out.kind = TokenKind::String;
+    out.line = line;
+    out.text = "\"";
+    bool first = true;
+    for (const PPToken& t : tokens) {
+        if (isPlacemarker(t))
+            continue;
+        if (!first && t.spaceBefore)
+            out.text += ' ';
+        first = false;
+        if (t.kind == TokenKind::String || t.kind == TokenKind::Character) {
+            for (char c : t.text) {
+                if (c == '"' || c == '\\')
+                    out.text += '\\';
+                out.text += c;
+            }
+        } else {
+            out.text += t.text;
+        }
+    }
+    out.text += '"';
+    return out;
+}
+
+} // namespace
+
+MacroExpander::MacroExpander(const MacroTable& macros, ExpansionLimits limits_) : table(macros), limits(limits_) {}
+
+void MacroExpander::setLocation(std::string file_, std::uint32_t line_)
+{
+    file = std::move(file_);
+    line = line_;
+}
+
+std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
+{
+    std::vector<PreprocessorWarning> out;
+    out.swap(warningList);
+    return out;
+}
+
+void MacroExpander::warn(const std::string& macro, std::uint32_t at, const std::string& message)
+{
+    hitLimit = true;
+    warningList.push_back(PreprocessorWarning{file, at, macro, message});
+}
+
+std::vector<PPToken> MacroExpander::expand(std::vector<PPToken> tokens, TokenSource* more)
+{
+    hitLimit = false;
+    Budget budget;
+    return expandList(std::move(tokens), more, budget, 0);
+}
+
+bool MacroExpander::builtin(PPToken& token)
+{
+    const std::string& name = token.text;
+    if (name.size() < 8 || name[0] != '_' || name[1] != '_')
+        return false;
+    enum { None, Line, File, Counter, Date, Time } which = None;
+    if (name == "__LINE__")
+        which = Line;
+    else if (name == "__FILE__")
+        which = File;
+    else if (name == "__COUNTER__")
+        which = Counter;
+    else if (name == "__DATE__")
+        which = Date;
+    else if (name == "__TIME__")
+        which = Time;
+    if (which == None)
+        return false;
+    // A user's own #define or #undef of the name wins over the builtin.
+    if (const MacroEntry* e = table.entry(name)) {
+        if (e->state == MacroState::Undefined || e->state == MacroState::Unknown)
+            return false;
+        if (e->definition && (e->definition->line != 0 || !e->definition->file.empty()))
+            return false;
+    }
+    const std::uint32_t at = token.line ? token.line : line;
+    switch (which) {
+    case Line:
+        token.kind = TokenKind::Number;
+        token.text = std::to_string(at);
+        break;
+    case File:
+        token.kind = TokenKind::String;
+        token.text = quoted(file);
+        break;
+    case Counter:
+        token.kind = TokenKind::Number;
+        token.text = std::to_string(counter++);
+        break;
+    case Date:
+        token.kind = TokenKind::String;
+        token.text = "\"Jan  1 2000\"";
+        break;
+    case Time:
+        token.kind = TokenKind::String;
+        token.text = "\"00:00:00\"";
+        break;
+    case None:
+        break;
+    }
+    token.code = 0;
+    token.noExpand = true;
+    return true;
+}
+
+std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, TokenSource* more, Budget& budget,
+                                               std::size_t depth)
+{
+    std::vector<PPToken> pending;
+    pending.reserve(tokens.size());
+    std::move(tokens.rbegin(), tokens.rend(), std::back_inserter(pending));
+    std::vector<PPToken> out;
+    out.reserve(tokens.size());
+    bool spaceCarry = false; // an empty expansion had space before it
+
+    while (!pending.empty()) {
+        PPToken tok = std::move(pending.back());
+        pending.pop_back();
+        if (spaceCarry) {
+            tok.spaceBefore = true;
+            spaceCarry = false;
+        }
+        if (budget.stopped || !tok.isWord() || tok.noExpand) {
+            if (budget.stopped && tok.isWord())
+                tok.noExpand = true;
+            out.push_back(std::move(tok));
+            continue;
+        }
+        if (tok.text == "defined") {
+            // Its operand is a name to test, never to expand.
+            out.push_back(std::move(tok));
+            const bool paren = !pending.empty() && pending.back().text == "(";
+            if (paren) {
+                out.push_back(std::move(pending.back()));
+                pending.pop_back();
+            }
+            if (!pending.empty() && pending.back().isWord()) {
+                out.push_back(std::move(pending.back()));
+                out.back().noExpand = true;
+                pending.pop_back();
+            }
+            continue;
+        }
+        if (builtin(tok)) {
+            out.push_back(std::move(tok));
+            continue;
+        }
+        const MacroDefinition* def = table.find(tok.text);
+        if (!def) {
+            out.push_back(std::move(tok));
+            continue;
+        }
+        if (tok.hidden(def->name)) {
+            tok.noExpand = true; // met inside its own expansion: never expanded again
+            out.push_back(std::move(tok));
+            continue;
+        }
+        std::vector<Argument> arguments;
+        std::shared_ptr<const HideSet> hideSet;
+        if (def->functionLike) {
+            const PPToken* next = !pending.empty() ? &pending.back() : more ? more->peek() : nullptr;
+            if (!next || next->text != "(") {
+                out.push_back(std::move(tok));
+                continue;
+            }
+            PPToken closing;
+            std::vector<PPToken> consumed;
+            if (!collectArguments(pending, more, *def, arguments, closing, consumed)) {
+                // Not an invocation that can be expanded: the name stays and
+                // what followed it is read again as ordinary tokens.
+                // Unterminated invocations one after another would read the
+                // rest of the input again each time: that is bounded too.
+                budget.rescanned += consumed.size();
+                if (budget.rescanned > 4 * limits.maxTokens) {
+                    warn(def->name, tok.line,
+                         "unterminated macro invocations read more than " + std::to_string(4 * limits.maxTokens) +
+                             " tokens: the rest is left unexpanded");
+                    budget.stopped = true;
+                }
+                tok.noExpand = true;
+                out.push_back(std::move(tok));
+                std::move(consumed.rbegin(), consumed.rend(), std::back_inserter(pending));
+                continue;
+            }
+            hideSet = withName(intersect(tok.hideSet, closing.hideSet), def->name);
+        } else {
+            hideSet = withName(tok.hideSet, def->name);
+        }
+        if (depth == 0 && (!tok.hideSet || tok.hideSet->empty()))
+            budget.top = def->name;
+        if (hideSet->size() > limits.maxDepth || depth > limits.maxDepth) {
+            warn(budget.top.empty() ? def->name : budget.top, tok.line,
+                 "macro expansion nested deeper than " + std::to_string(limits.maxDepth) + " (at " + def->name +
+                     "): the rest is left unexpanded");
+            budget.stopped = true;
+            tok.noExpand = true;
+            out.push_back(std::move(tok));
+            continue;
+        }
+        std::vector<PPToken> result = substitute(*def, arguments, hideSet, budget, depth);
+        budget.produced += result.size();
+        if (!budget.stopped && budget.produced > limits.maxTokens) {
+            warn(budget.top.empty() ? def->name : budget.top, tok.line,
+                 "macro expansion produced more than " + std::to_string(limits.maxTokens) + " tokens (at " +
+                     def->name + "): the rest is left unexpanded");
+            budget.stopped = true;
+        }
+        for (PPToken& r : result)
+            r.line = tok.line;
+        if (!result.empty())
+            result.front().spaceBefore = tok.spaceBefore;
+        else
+            spaceCarry = tok.spaceBefore;
+        std::move(result.rbegin(), result.rend(), std::back_inserter(pending));
+    }
+    return out;
+}
+
+bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource* more, const MacroDefinition& macro,
+                                     std::vector<Argument>& arguments, PPToken& closing, std::vector<PPToken>& consumed)
+{
+    auto take = [&](PPToken& into) {
+        if (!pending.empty()) {
+            into = std::move(pending.back());
+            pending.pop_back();
+            return true;
+        }
+        const PPToken* next = more ? more->peek() : nullptr;
+        if (!next)
+            return false;
+        into = *next;
+        more->take();
+        return true;
+    };
+    PPToken t;
+    if (!take(t))
+        return false;
+    consumed.push_back(t); // the '('
+    const std::size_t named = macro.parameters.size();
+    arguments.emplace_back();
+    int nesting = 0;
+    for (;;) {
+        if (!take(t))
+            return false; // unterminated: everything read is given back
+        consumed.push_back(t);
+        if (t.text == "(") {
+            ++nesting;
+        } else if (t.text == ")") {
+            if (nesting == 0) {
+                closing = t;
+                break;
+            }
+            --nesting;
+        } else if (t.text == "," && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
+            arguments.emplace_back();
+            continue;
+        }
+        arguments.back().raw.push_back(t);
+    }
+    if (named == 0)
+        return arguments.size() == 1 && arguments[0].raw.empty();
+    if (macro.variadic && arguments.size() == named - 1)
+        arguments.emplace_back(); // the variable arguments left out
+    return arguments.size() == named;
+}
+
+std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
+                                               const std::shared_ptr<const HideSet>& hideSet, Budget& budget,
+                                               std::size_t depth)
+{
+    auto expanded = [&](std::size_t index) -> const std::vector<PPToken>& {
+        Argument& a = arguments[index];
+        if (!a.ready) {
+            a.ready = true;
+            if (depth + 1 > limits.maxDepth) {
+                if (!budget.stopped)
+                    warn(budget.top.empty() ? macro.name : budget.top, a.raw.empty() ? line : a.raw.front().line,
+                         "macro arguments nested deeper than " + std::to_string(limits.maxDepth) + " (at " +
+                             macro.name + "): the rest is left unexpanded");
+                budget.stopped = true;
+                a.expanded = a.raw;
+            } else {
+                a.expanded = expandList(a.raw, nullptr, budget, depth + 1);
+            }
+        }
+        return a.expanded;
+    };
+    const bool functionLike = macro.functionLike;
+    const int variadicIndex = macro.variadic ? int(macro.parameters.size()) - 1 : -1;
+    auto parameterOf = [&](const PPToken& t) { return functionLike && t.isWord() ? macro.parameterIndex(t.text) : -1; };
+    auto variadicPresent = [&]() {
+        if (variadicIndex < 0)
+            return false;
+        for (const PPToken& t : expanded(std::size_t(variadicIndex)))
+            if (!isPlacemarker(t))
+                return true;
+        return false;
+    };
+
+    // Substitutes body[begin, end): called for the whole replacement list and
+    // for the content of __VA_OPT__.
+    std::vector<PPToken> out;
+    std::function<std::vector<PPToken>(std::size_t, std::size_t)> run;
+    run = [&](std::size_t begin, std::size_t end) {
+        const std::vector<PPToken>& body = macro.replacement;
+        std::vector<PPToken> result;
+        bool pasteNext = false;
+        auto emit = [&](std::vector<PPToken> seq, bool spaceBefore) {
+            if (seq.empty())
+                seq.push_back(placemarker());
+            seq.front().spaceBefore = spaceBefore;
+            std::size_t from = 0;
+            if (pasteNext && !result.empty()) {
+                pasteNext = false;
+                PPToken& left = result.back();
+                PPToken& right = seq.front();
+                from = 1;
+                if (isPlacemarker(left)) {
+                    const bool space = left.spaceBefore;
+                    left = right;
+                    left.spaceBefore = space;
+                } else if (!isPlacemarker(right)) {
+                    PPToken pasted;
+                    pasted.line = left.line;
+                    pasted.spaceBefore = left.spaceBefore;
+                    if (lexOneToken(left.text + right.text, pasted)) {
+                        left = std::move(pasted);
+                    } else {
+                        right.spaceBefore = false; // an invalid paste: the two tokens stay
+                        from = 0;
+                    }
+                }
+            }
+            pasteNext = false;
+            for (std::size_t k = from; k < seq.size(); ++k)
+                result.push_back(std::move(seq[k]));
+        };
+        for (std::size_t i = begin; i < end; ++i) {
+            const PPToken& t = body[i];
+            if (t.text == "##" && i > begin && i + 1 < end) {
+                // ", ## __VA_ARGS__": the comma goes when the variable
+                // arguments are empty, and nothing is pasted otherwise.
+                if (variadicIndex >= 0 && !result.empty() && result.back().text == "," &&
+                    parameterOf(body[i + 1]) == variadicIndex) {
+                    const std::vector<PPToken>& raw = arguments[std::size_t(variadicIndex)].raw;
+                    if (raw.empty())
+                        result.pop_back();
+                    else
+                        emit(raw, body[i + 1].spaceBefore);
+                    ++i;
+                    continue;
+                }
+                pasteNext = true;
+                continue;
+            }
+            const bool beforePaste = i + 1 < end && body[i + 1].text == "##";
+            if (functionLike && t.text == "#" && i + 1 < end) {
+                const int p = parameterOf(body[i + 1]);
+                if (p >= 0) {
+                    emit({stringize(arguments[std::size_t(p)].raw, t.line)}, t.spaceBefore);
+                    ++i;
+                    continue;
+                }
+                if (variadicIndex >= 0 && body[i + 1].text == "__VA_OPT__") {
+                    std::size_t close = 0;
+                    std::vector<PPToken> content;
+                    int nesting = 0;
+                    for (std::size_t k = i + 2; k < end; ++k) {
+                        if (body[k].text == "(")
+                            ++nesting;
+                        else if (body[k].text == ")" && --nesting == 0) {
+                            close = k;
+                            break;
+                        }
+                    }
+                    if (close > 0) {
+                        if (variadicPresent())
+                            content = run(i + 3, close);
+                        emit({stringize(content, t.line)}, t.spaceBefore);
+                        i = close;
+                        continue;
+                    }
+                }
+            }
+            const int p = parameterOf(t);
+            if (p >= 0) {
+                Argument& a = arguments[std::size_t(p)];
+                if (pasteNext || beforePaste)
+                    emit(a.raw, t.spaceBefore);
+                else
+                    emit(expanded(std::size_t(p)), t.spaceBefore);
+                continue;
+            }
+            if (variadicIndex >= 0 && t.text == "__VA_OPT__" && i + 1 < end && body[i + 1].text == "(") {
+                std::size_t close = 0;
+                int nesting = 0;
+                for (std::size_t k = i + 1; k < end; ++k) {
+                    if (body[k].text == "(")
+                        ++nesting;
+                    else if (body[k].text == ")" && --nesting == 0) {
+                        close = k;
+                        break;
+                    }
+                }
+                if (close > 0) {
+                    std::vector<PPToken> content;
+                    if (variadicPresent())
+                        content = run(i + 2, close);
+                    emit(std::move(content), t.spaceBefore);
+                    i = close;
+                    continue;
+                }
+            }
+            emit({t}, t.spaceBefore);
+        }
+        return result;
+    };
+    std::vector<PPToken> result = run(0, macro.replacement.size());
+
+    out.reserve(result.size());
+    // Keyed by the token's own hide set, which the value keeps alive so that
+    // its address is not reused while the map lives.
+    std::map<const HideSet*, std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    for (PPToken& t : result) {
+        if (isPlacemarker(t))
+            continue;
+        if (!t.hideSet) {
+            t.hideSet = hideSet;
+        } else {
+            auto it = united.find(t.hideSet.get());
+            if (it == united.end())
+                it = united.emplace(t.hideSet.get(), std::make_pair(t.hideSet, unite(t.hideSet, hideSet))).first;
+            t.hideSet = it->second.second;
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+} // namespace Preprocessor

@@ -1,0 +1,138 @@
+#pragma once
+// MacroTable: what is known of each macro name at one point of a unit.
+//
+// A name is in one of three states: Defined (exactly one definition),
+// Undefined, or Unknown: it was defined or undefined inside a branch whose
+// condition could not be decided (then the table keeps the alternatives, at
+// most kMaxAlternatives, each with the text of the condition it was under;
+// "undefined" is an alternative too), or the caller's policy says it may be
+// defined outside the unit. A name the table has never seen is Undefined
+// unless the policy (setOutsidePolicy) says it may be defined outside; then
+// it is Unknown with no alternatives.
+//
+// define() replaces any earlier definition (no diagnostics for a changed
+// redefinition). Definitions are immutable and shared: copying a table is
+// cheap per name and never copies replacement lists. Not thread-safe for
+// writes; a const table may be read from many threads.
+
+#include "Preprocessor/PPToken.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Preprocessor {
+
+struct MacroDefinition {
+    std::string name;
+    bool functionLike = false;
+    // Parameter names in order; a variadic macro's last parameter is
+    // "__VA_ARGS__" for "..." or the written name for "name...".
+    std::vector<std::string> parameters;
+    bool variadic = false;
+    std::vector<PPToken> replacement;
+    std::string file; // where it was defined; empty for predefined and -D
+    std::uint32_t line = 0;
+
+    // The index of `name` among the parameters, or -1.
+    int parameterIndex(std::string_view name) const;
+    // Whether two definitions are the same (names, parameters, replacement
+    // spellings and spacing).
+    bool sameAs(const MacroDefinition& other) const;
+};
+
+// A definition read from the body of a #define ("NAME(a, b) a + b"): the
+// tokens after the word "define". Null when the body does not start with a
+// name or its parameter list is malformed.
+std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body);
+
+enum class MacroState : std::uint8_t { Undefined, Defined, Unknown };
+
+struct MacroAlternative {
+    std::shared_ptr<const MacroDefinition> definition; // null: undefined
+    std::string condition;                             // the condition it was under
+};
+
+struct MacroEntry {
+    MacroState state = MacroState::Undefined;
+    std::shared_ptr<const MacroDefinition> definition; // when Defined
+    std::vector<MacroAlternative> alternatives;       // when Unknown
+};
+
+class MacroTable {
+public:
+    static constexpr std::size_t kMaxAlternatives = 16;
+
+    MacroTable() = default;
+    MacroTable(const MacroTable& other);
+    MacroTable& operator=(const MacroTable& other);
+    MacroTable(MacroTable&&) noexcept = default;
+    MacroTable& operator=(MacroTable&&) noexcept = default;
+
+    void define(std::shared_ptr<const MacroDefinition> definition);
+    void undefine(std::string_view name);
+    // A #define or #undef inside an undecided branch whose (accumulated)
+    // condition is `condition`: the name becomes Unknown and keeps what it
+    // was as one alternative and the new one as another. Past
+    // kMaxAlternatives the oldest alternatives are dropped.
+    void defineUnder(std::shared_ptr<const MacroDefinition> definition, const std::string& condition);
+    void undefineUnder(std::string_view name, const std::string& condition);
+    // Puts an entry as it is (a recorded effect being applied).
+    void set(std::string_view name, MacroEntry entry);
+
+    MacroState state(std::string_view name) const;
+    // The definition when the name is Defined, else null.
+    const MacroDefinition* find(std::string_view name) const;
+    // The entry of a name the table holds, else null (the policy is not asked).
+    const MacroEntry* entry(std::string_view name) const;
+    // The entry as the table sees it, the policy applied.
+    MacroEntry lookup(std::string_view name) const;
+
+    // Names the table never saw are Unknown when this returns true for them.
+    void setOutsidePolicy(std::function<bool(std::string_view)> mayBeDefinedOutside);
+
+    // While set, every state() and find() appends the name asked to `names`
+    // (the include memo learns so which names a header read). Null stops it.
+    void setReadObserver(std::vector<std::string>* names);
+
+    // False when the table surely holds no entry for the name: one probe of a
+    // small bit filter, for scanning code where most words are no macros.
+    bool mayHold(std::string_view name) const
+    {
+        const std::uint32_t h = filterHash(name);
+        return (filter[h >> 6] >> (h & 63)) & 1;
+    }
+
+    std::size_t size() const { return entries.size(); }
+    // Calls f(name, entry) for every name the table holds, in no order.
+    void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
+
+private:
+    struct Slot {
+        std::string name;
+        MacroEntry entry;
+    };
+    MacroEntry& slot(std::string_view name);
+    static std::uint32_t filterHash(std::string_view name)
+    {
+        if (name.empty())
+            return 0;
+        const auto c = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(name[i])); };
+        return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
+               8191u;
+    }
+    void copyFrom(const MacroTable& other);
+
+    std::unordered_map<std::string_view, std::unique_ptr<Slot>> entries; // keys view Slot::name
+    std::function<bool(std::string_view)> outside;
+    std::vector<std::string>* observer = nullptr;
+    std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
+};
+
+} // namespace Preprocessor

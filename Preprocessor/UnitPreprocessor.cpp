@@ -1,0 +1,662 @@
+#include "Preprocessor/UnitPreprocessor.h"
+
+#include "Preprocessor/Condition.h"
+#include "Preprocessor/ConditionalStack.h"
+
+#include "Tokenizer/Directive.h"
+#include "Tokenizer/Lexer.h"
+#include "Tokenizer/Spelling.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Preprocessor {
+
+using Tokenizer::Lexer;
+using Tokenizer::Token;
+using Tokenizer::TokenKind;
+
+namespace {
+
+bool isConditional(DirectiveName n)
+{
+    switch (n) {
+    case DirectiveName::If: case DirectiveName::Ifdef: case DirectiveName::Ifndef: case DirectiveName::Elif:
+    case DirectiveName::Elifdef: case DirectiveName::Elifndef: case DirectiveName::Else: case DirectiveName::Endif:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What one header walk read and wrote, while it is walked.
+struct Recorder {
+    std::vector<std::pair<std::string, std::uint64_t>> reads;
+    std::unordered_set<std::string> readNames;
+    std::vector<std::pair<std::string, bool>> onceReads;
+    std::vector<std::string> written;
+    std::unordered_set<std::string> writtenNames;
+    std::vector<std::string> onceEntered;
+    std::vector<PreprocessorWarning> warnings;
+    std::size_t filesWalked = 0;
+    bool replayable = true;
+};
+
+// The main file's tokens after the one being expanded, up to the next
+// directive: the expander takes a macro's arguments from here.
+class MainSource : public TokenSource {
+public:
+    MainSource(std::string_view text, Lexer& lexer) : text(text), lexer(lexer) {}
+
+    // The next raw token (peeked or not), for the main loop.
+    Token nextRaw()
+    {
+        if (hasPeeked) {
+            hasPeeked = false;
+            return peeked;
+        }
+        return lexer.next();
+    }
+
+    const PPToken* peek() override
+    {
+        if (!hasPeeked) {
+            peeked = lexer.next();
+            hasPeeked = true;
+        }
+        if (peeked.kind == TokenKind::End || peeked.kind == TokenKind::Directive)
+            return nullptr;
+        converted.text = std::string(Tokenizer::spelling(text, peeked, scratch));
+        converted.kind = peeked.kind;
+        converted.code = peeked.code;
+        converted.line = peeked.line;
+        converted.spaceBefore = peeked.offset > lastEnd;
+        converted.noExpand = false;
+        converted.hideSet.reset();
+        return &converted;
+    }
+
+    void take() override
+    {
+        if (!hasPeeked)
+            return;
+        hasPeeked = false;
+        lastEnd = peeked.offset + peeked.length;
+    }
+
+    std::uint32_t lastEnd = 0; // end offset of the last token taken
+
+private:
+    std::string_view text;
+    Lexer& lexer;
+    Token peeked;
+    bool hasPeeked = false;
+    PPToken converted;
+    std::string scratch;
+};
+
+// The indentation before a directive that is blanked goes with it.
+void dropIndentation(std::string& out)
+{
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+        out.pop_back();
+}
+
+void appendNewlines(std::string& out, std::string_view text)
+{
+    for (char c : text)
+        if (c == '\n')
+            out += '\n';
+}
+
+} // namespace
+
+struct UnitRun {
+    IncludeResolver& resolver;
+    HeaderCache& headers;
+    IncludeMemo& memo;
+    const UnitOptions& options;
+    MacroTable table;
+    MacroExpander expander;
+    UnitResult result;
+    std::unordered_set<std::string> onceFiles;
+    std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
+    std::vector<Recorder> recorders;
+    std::vector<std::string> readBuffer;
+    std::size_t entries = 0;
+    bool entryLimitWarned = false;
+    bool includesStopped = false; // the depth was passed: no include is followed any more
+    std::string mainPath;
+
+    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, const MacroTable& initial)
+        : resolver(r), headers(h), memo(m), options(o), table(initial), expander(table, o.limits)
+    {
+        table.setOutsidePolicy(o.mayBeDefinedOutside);
+    }
+
+    // Reads made since the last drain go to the innermost header walk.
+    void drainReads()
+    {
+        if (recorders.empty()) {
+            readBuffer.clear();
+            return;
+        }
+        Recorder& r = recorders.back();
+        for (std::string& name : readBuffer) {
+            if (r.writtenNames.count(name) || r.readNames.count(name))
+                continue;
+            r.reads.emplace_back(name, stateFingerprint(table.lookup(name)));
+            r.readNames.insert(std::move(name));
+        }
+        readBuffer.clear();
+    }
+
+    void noteWrite(const std::string& name)
+    {
+        drainReads();
+        if (recorders.empty())
+            return;
+        Recorder& r = recorders.back();
+        if (r.writtenNames.insert(name).second)
+            r.written.push_back(name);
+    }
+
+    void addWarning(PreprocessorWarning w)
+    {
+        if (!recorders.empty())
+            recorders.back().warnings.push_back(w);
+        result.warnings.push_back(std::move(w));
+    }
+
+    void takeExpanderWarnings()
+    {
+        for (PreprocessorWarning& w : expander.takeWarnings())
+            addWarning(std::move(w));
+    }
+
+    Truth evaluate(const std::vector<PPToken>& body, const std::string& path, std::uint32_t line)
+    {
+        expander.setLocation(path, line);
+        const HasIncludeCallback hasInclude = [&](const std::string& name, bool angled) {
+            return resolver.resolve(path, name, angled).status;
+        };
+        const Truth t = evaluateCondition(body, expander, table, hasInclude);
+        takeExpanderWarnings();
+        drainReads();
+        return t;
+    }
+
+    Truth definedTruth(const std::vector<PPToken>& body, bool negate)
+    {
+        if (body.empty() || !body[0].isWord())
+            return Truth::Undecided;
+        const std::string& name = body[0].text;
+        if (name == "__has_include" || name == "__has_include_next" || name == "__has_cpp_attribute" ||
+            name == "__has_attribute" || name == "__has_builtin")
+            return negate ? Truth::False : Truth::True; // operators that "defined" sees as macros
+        const MacroState s = table.state(name);
+        drainReads();
+        if (s == MacroState::Unknown)
+            return Truth::Undecided;
+        const bool defined = s == MacroState::Defined;
+        return defined != negate ? Truth::True : Truth::False;
+    }
+
+    static std::string conditionText(const CachedDirective& d)
+    {
+        switch (d.name) {
+        case DirectiveName::Ifdef: case DirectiveName::Elifdef: return "defined(" + d.bodyText + ")";
+        case DirectiveName::Ifndef: case DirectiveName::Elifndef: return "!defined(" + d.bodyText + ")";
+        default: return d.bodyText;
+        }
+    }
+
+    // Feeds a conditional directive to the stack.
+    DirectiveRole conditional(const CachedDirective& d, ConditionalStack& stack, const std::string& path)
+    {
+        switch (d.name) {
+        case DirectiveName::If: case DirectiveName::Ifdef: case DirectiveName::Ifndef: {
+            Truth t = Truth::False;
+            if (stack.needsIfCondition())
+                t = d.name == DirectiveName::If ? evaluate(d.body, path, d.line)
+                                                : definedTruth(d.body, d.name == DirectiveName::Ifndef);
+            return stack.pushIf(t, conditionText(d));
+        }
+        case DirectiveName::Elif: case DirectiveName::Elifdef: case DirectiveName::Elifndef: {
+            Truth t = Truth::False;
+            if (stack.needsElifCondition())
+                t = d.name == DirectiveName::Elif ? evaluate(d.body, path, d.line)
+                                                  : definedTruth(d.body, d.name == DirectiveName::Elifndef);
+            return stack.elif(t, conditionText(d));
+        }
+        case DirectiveName::Else: return stack.elseBranch();
+        case DirectiveName::Endif: return stack.endif();
+        default: return DirectiveRole::Blank;
+        }
+    }
+
+    // A directive other than a conditional, in a region that is not Dead.
+    void act(const CachedDirective& d, Liveness live, const std::string& path, std::size_t depth, bool main,
+             const ConditionalStack& stack)
+    {
+        switch (d.name) {
+        case DirectiveName::Define: {
+            std::shared_ptr<MacroDefinition> def;
+            if (auto parsed = parseDefine(d.body)) {
+                def = std::make_shared<MacroDefinition>(*parsed);
+                def->file = path;
+                def->line = d.line;
+            }
+            if (!def)
+                return;
+            if (live != Liveness::Live)
+                (void)table.state(def->name); // the alternatives kept depend on the state before
+            noteWrite(def->name);
+            if (live == Liveness::Live)
+                table.define(std::move(def));
+            else
+                table.defineUnder(std::move(def), stack.condition());
+            return;
+        }
+        case DirectiveName::Undef:
+            if (d.body.empty() || !d.body[0].isWord())
+                return;
+            if (live != Liveness::Live)
+                (void)table.state(d.body[0].text);
+            noteWrite(d.body[0].text);
+            if (live == Liveness::Live)
+                table.undefine(d.body[0].text);
+            else
+                table.undefineUnder(d.body[0].text, stack.condition());
+            return;
+        case DirectiveName::Include: case DirectiveName::IncludeNext: case DirectiveName::Import:
+            if (live == Liveness::Live)
+                include(d, path, depth, main);
+            return;
+        case DirectiveName::Pragma:
+            if (live == Liveness::Live)
+                pragma(d, path, main);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void pragma(const CachedDirective& d, const std::string& path, bool main)
+    {
+        if (d.body.empty())
+            return;
+        const std::string& what = d.body[0].text;
+        if (what == "once") {
+            if (!main && onceFiles.insert(path).second && !recorders.empty())
+                recorders.back().onceEntered.push_back(path);
+            return;
+        }
+        // push_macro("NAME") / pop_macro("NAME")
+        if ((what == "push_macro" || what == "pop_macro") && d.body.size() >= 4 && d.body[1].text == "(" &&
+            d.body[2].kind == TokenKind::String && d.body[2].text.size() >= 2) {
+            const std::string name = d.body[2].text.substr(1, d.body[2].text.size() - 2);
+            // The stack of pushed macros belongs to the unit: an effect that
+            // uses it cannot be replayed elsewhere.
+            for (Recorder& r : recorders)
+                r.replayable = false;
+            if (what == "push_macro") {
+                (void)table.state(name);
+                drainReads();
+                pushedMacros[name].push_back(table.lookup(name));
+            } else {
+                auto it = pushedMacros.find(name);
+                if (it == pushedMacros.end() || it->second.empty())
+                    return;
+                noteWrite(name);
+                table.set(name, std::move(it->second.back()));
+                it->second.pop_back();
+            }
+        }
+    }
+
+    void include(const CachedDirective& d, const std::string& path, std::size_t depth, bool main)
+    {
+        std::vector<PPToken> body = d.body;
+        if (!body.empty() && body[0].kind != TokenKind::String && body[0].text != "<") {
+            expander.setLocation(path, d.line);
+            body = expander.expand(std::move(body));
+            takeExpanderWarnings();
+            drainReads();
+        }
+        std::string name;
+        bool angled = false;
+        if (!body.empty() && body[0].kind == TokenKind::String && body[0].text.size() >= 2 &&
+            body[0].text.front() == '"') {
+            name = body[0].text.substr(1, body[0].text.size() - 2);
+        } else if (!body.empty() && body[0].text == "<") {
+            std::size_t i = 1;
+            for (; i < body.size() && body[i].text != ">"; ++i) {
+                if (i > 1 && body[i].spaceBefore)
+                    name += ' ';
+                name += body[i].text;
+            }
+            if (i >= body.size())
+                return;
+            angled = true;
+        } else {
+            return;
+        }
+        if (includesStopped && !main)
+            return;
+        const ResolvedInclude r = d.name == DirectiveName::IncludeNext ? resolver.resolveNext(path, name, angled)
+                                                                       : resolver.resolve(path, name, angled);
+        if (main)
+            result.includes.push_back(LiveInclude{d.line, name, angled, r.status, r.path});
+        if (r.status != IncludeStatus::Found)
+            return;
+        enter(r.path, d.line, path, depth);
+    }
+
+    void enter(const std::string& header, std::uint32_t line, const std::string& includer, std::size_t depth)
+    {
+        const std::shared_ptr<const HeaderDirectives> h = headers.get(header);
+        if (!h)
+            return;
+        if (h->pragmaOnce || onceFiles.count(header)) {
+            const bool entered = onceFiles.count(header) != 0;
+            if (!recorders.empty()) {
+                Recorder& r = recorders.back();
+                if (std::find(r.onceEntered.begin(), r.onceEntered.end(), header) == r.onceEntered.end())
+                    r.onceReads.emplace_back(header, entered);
+            }
+            if (entered)
+                return;
+        }
+        if (!h->guard.empty()) {
+            const bool guarded = table.state(h->guard) == MacroState::Defined;
+            drainReads();
+            if (guarded)
+                return;
+        }
+        if (depth + 1 > options.maxIncludeDepth || entries >= options.maxIncludedFiles) {
+            // What the walks in progress saw depends on this unit's bounds:
+            // their effects are not kept for others.
+            for (Recorder& r : recorders)
+                r.replayable = false;
+        }
+        if (depth + 1 > options.maxIncludeDepth) {
+            // A compiler stops the unit here; so does the walk of includes,
+            // which keeps includes that recurse without guards cheap.
+            addWarning(PreprocessorWarning{includer, line, header,
+                                           "includes nested deeper than " + std::to_string(options.maxIncludeDepth) +
+                                               ": no further include of the unit is followed"});
+            entries = options.maxIncludedFiles;
+            entryLimitWarned = true;
+            includesStopped = true;
+            return;
+        }
+        if (entries >= options.maxIncludedFiles) {
+            if (!entryLimitWarned)
+                addWarning(PreprocessorWarning{includer, line, header,
+                                               "more than " + std::to_string(options.maxIncludedFiles) +
+                                                   " included files in the unit: the rest are not followed"});
+            entryLimitWarned = true;
+            return;
+        }
+        ++entries;
+        drainReads();
+        for (const auto& effect : memo.effects(header)) {
+            if (matches(*effect)) {
+                apply(*effect);
+                ++result.headersFromMemo;
+                return;
+            }
+        }
+        recorders.emplace_back();
+        table.setReadObserver(&readBuffer);
+        walk(header, *h, depth + 1);
+        drainReads();
+        Recorder done = std::move(recorders.back());
+        recorders.pop_back();
+        if (recorders.empty())
+            table.setReadObserver(nullptr);
+        ++result.headersWalked;
+        done.filesWalked += 1;
+
+        auto effect = std::make_shared<HeaderEffect>();
+        effect->reads = done.reads;
+        effect->onceReads = done.onceReads;
+        for (const std::string& name : done.written)
+            effect->writes.emplace_back(name, table.lookup(name));
+        effect->onceEntered = done.onceEntered;
+        effect->warnings = done.warnings;
+        effect->filesWalked = done.filesWalked;
+        if (!recorders.empty())
+            fold(*effect);
+        if (done.replayable)
+            memo.store(header, std::move(effect));
+    }
+
+    bool matches(const HeaderEffect& e) const
+    {
+        for (const auto& r : e.onceReads)
+            if ((onceFiles.count(r.first) != 0) != r.second)
+                return false;
+        for (const auto& r : e.reads)
+            if (stateFingerprint(table.lookup(r.first)) != r.second)
+                return false;
+        return true;
+    }
+
+    // A nested header's effect, seen from the header that included it.
+    void fold(const HeaderEffect& e)
+    {
+        Recorder& r = recorders.back();
+        for (const auto& read : e.reads)
+            if (!r.writtenNames.count(read.first) && r.readNames.insert(read.first).second)
+                r.reads.push_back(read);
+        for (const auto& once : e.onceReads)
+            if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
+                r.onceReads.push_back(once);
+        for (const auto& w : e.writes)
+            if (r.writtenNames.insert(w.first).second)
+                r.written.push_back(w.first);
+        r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
+        r.filesWalked += e.filesWalked;
+    }
+
+    void apply(const HeaderEffect& e)
+    {
+        for (const auto& w : e.writes)
+            table.set(w.first, w.second);
+        for (const std::string& once : e.onceEntered)
+            onceFiles.insert(once);
+        if (!recorders.empty()) {
+            fold(e);
+            Recorder& r = recorders.back();
+            r.warnings.insert(r.warnings.end(), e.warnings.begin(), e.warnings.end());
+        }
+        result.warnings.insert(result.warnings.end(), e.warnings.begin(), e.warnings.end());
+    }
+
+    void walk(const std::string& path, const HeaderDirectives& h, std::size_t depth)
+    {
+        ConditionalStack stack;
+        for (const CachedDirective& d : h.directives) {
+            if (isConditional(d.name)) {
+                conditional(d, stack, path);
+                continue;
+            }
+            const Liveness live = stack.current();
+            if (live != Liveness::Dead)
+                act(d, live, path, depth, false, stack);
+        }
+    }
+
+    void runMain(std::string_view text);
+    void writeDirective(std::string& out, std::string_view text, const Token& token, const CachedDirective& d,
+                        DirectiveRole role);
+    bool expandInvocation(std::string& out, std::string_view text, const Token& name, MainSource& source,
+                          const MacroDefinition& def, std::uint32_t& copiedUpTo);
+};
+
+void UnitRun::writeDirective(std::string& out, std::string_view text, const Token& token, const CachedDirective& d,
+                             DirectiveRole role)
+{
+    const std::string_view written = token.text(text);
+    switch (role) {
+    case DirectiveRole::Blank:
+        dropIndentation(out);
+        appendNewlines(out, written);
+        return;
+    case DirectiveRole::WriteIf:
+        if (d.name == DirectiveName::Elif)
+            out += "#if " + d.bodyText;
+        else if (d.name == DirectiveName::Elifdef)
+            out += "#ifdef " + d.bodyText;
+        else if (d.name == DirectiveName::Elifndef)
+            out += "#ifndef " + d.bodyText;
+        else {
+            out.append(written);
+            return;
+        }
+        appendNewlines(out, written);
+        return;
+    case DirectiveRole::WriteElse:
+        if (d.name == DirectiveName::Else) {
+            out.append(written);
+            return;
+        }
+        out += "#else";
+        appendNewlines(out, written);
+        return;
+    case DirectiveRole::WriteElif:
+    case DirectiveRole::WriteEndif:
+        out.append(written);
+        return;
+    }
+}
+
+bool UnitRun::expandInvocation(std::string& out, std::string_view text, const Token& name, MainSource& source,
+                               const MacroDefinition& def, std::uint32_t& copiedUpTo)
+{
+    if (def.functionLike) {
+        const PPToken* next = source.peek();
+        if (!next || next->text != "(")
+            return false;
+    }
+    std::string scratch;
+    PPToken first;
+    first.text = std::string(Tokenizer::spelling(text, name, scratch));
+    first.kind = name.kind;
+    first.code = name.code;
+    first.line = name.line;
+    source.lastEnd = name.offset + name.length;
+    expander.setLocation(mainPath, name.line);
+    std::vector<PPToken> tokens;
+    tokens.push_back(std::move(first));
+    const std::vector<PPToken> expansion = expander.expand(std::move(tokens), &source);
+    takeExpanderWarnings();
+    const std::uint32_t end = source.lastEnd;
+
+    out.append(text.substr(copiedUpTo, name.offset - copiedUpTo));
+    copiedUpTo = name.offset;
+    const std::string spelled = spellTokens(expansion);
+    const std::string_view spanned = text.substr(name.offset, end - name.offset);
+    // Raw string literals may hold line breaks: the expansion keeps theirs,
+    // and when it holds more than the invocation spanned (an argument used
+    // twice), the invocation stays as written so that lines keep their numbers.
+    const auto breaks = [](std::string_view s) { return std::size_t(std::count(s.begin(), s.end(), '\n')); };
+    const std::size_t spannedBreaks = breaks(spanned);
+    const std::size_t spelledBreaks = breaks(spelled);
+    if (spelledBreaks > spannedBreaks)
+        return false;
+    if (!spelled.empty() && !out.empty() && mayRunTogether(std::string_view(&out.back(), 1), spelled))
+        out += ' ';
+    out += spelled;
+    if (!spelled.empty() && spannedBreaks == 0 && end < text.size() && mayRunTogether(spelled, text.substr(end, 1)))
+        out += ' ';
+    out.append(spannedBreaks - spelledBreaks, '\n');
+    copiedUpTo = end;
+    return true;
+}
+
+void UnitRun::runMain(std::string_view text)
+{
+    std::string& out = result.liveText;
+    out.reserve(text.size() + text.size() / 16);
+    Lexer lexer(text);
+    MainSource source(text, lexer);
+    ConditionalStack stack;
+    std::uint32_t copiedUpTo = 0;   // text before this offset is written
+    std::uint32_t deadFrom = 0;     // a dead region starts here, when dead
+    bool dead = false;
+    std::string scratch;
+
+    for (Token t = source.nextRaw(); t.kind != TokenKind::End; t = source.nextRaw()) {
+        if (t.kind == TokenKind::Directive) {
+            if (dead) {
+                appendNewlines(out, text.substr(deadFrom, t.offset - deadFrom));
+            } else {
+                out.append(text.substr(copiedUpTo, t.offset - copiedUpTo));
+            }
+            const Tokenizer::Directive raw = Tokenizer::readDirective(text, t);
+            const DirectiveName name = directiveNameOf(raw.name);
+            const bool conditionalDirective = isConditional(name);
+            const Liveness before = stack.current();
+            CachedDirective d;
+            if (conditionalDirective || before != Liveness::Dead) {
+                d = readCachedDirective(text, t);
+            } else {
+                d.name = name;
+                d.line = t.line;
+            }
+            if (conditionalDirective) {
+                const DirectiveRole role = conditional(d, stack, mainPath);
+                writeDirective(out, text, t, d, role);
+            } else if (before == Liveness::Dead) {
+                dropIndentation(out);
+                appendNewlines(out, t.text(text));
+            } else {
+                act(d, before, mainPath, 0, true, stack);
+                out.append(t.text(text));
+            }
+            copiedUpTo = t.offset + t.length;
+            dead = stack.current() == Liveness::Dead;
+            deadFrom = copiedUpTo;
+            continue;
+        }
+        if (dead || stack.current() != Liveness::Live)
+            continue;
+        if (t.kind != TokenKind::Identifier && t.kind != TokenKind::Keyword)
+            continue;
+        const std::string_view spelling = Tokenizer::spelling(text, t, scratch);
+        if (!table.mayHold(spelling))
+            continue;
+        const MacroDefinition* def = table.find(spelling);
+        if (!def)
+            continue;
+        expandInvocation(out, text, t, source, *def, copiedUpTo);
+    }
+    if (dead)
+        appendNewlines(out, text.substr(deadFrom));
+    else
+        out.append(text.substr(copiedUpTo));
+}
+
+UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& headers_, IncludeMemo& memo_,
+                                   UnitOptions options_)
+    : resolver(resolver_), headers(headers_), memo(memo_), options(std::move(options_)),
+      initial(initialMacros(options.target, options.standard, options.commandLine))
+{
+}
+
+UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
+{
+    UnitRun unit(resolver, headers, memo, options, initial);
+    unit.mainPath = path;
+    unit.runMain(text);
+    unit.table.setReadObserver(nullptr);
+    unit.result.macros = std::move(unit.table);
+    unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);
+    return std::move(unit.result);
+}
+
+} // namespace Preprocessor

@@ -1,0 +1,99 @@
+#pragma once
+// UnitPreprocessor: preprocesses one file as its own translation unit and
+// gives its live text.
+//
+// The unit starts from the target's predefined macros and the command line
+// (UnitOptions), then reads the file. At a live #include (also a computed
+// "#include MACRO") it asks the IncludeResolver and reads the included
+// file's directives only, from the HeaderCache, recursively: its code is not
+// needed, it only lends macros. Include guards and "#pragma once" are kept
+// per unit; an inclusion whose effect the IncludeMemo holds for the same
+// macro state is applied without walking the header. Includes nest at most
+// `maxIncludeDepth` deep and at most `maxIncludedFiles` included-file entries
+// are made per unit (walked or from the memo; guarded skips are free); past
+// either the #include is skipped with a warning; past the depth no further
+// #include of the unit is followed, as a compiler stops the unit there. An include that the resolver
+// cannot resolve is skipped: the macros it might define stay as they are; so
+// is an #include in an undecided branch (only live ones are followed).
+//
+// Names that no definition in the unit mentions are Undefined unless
+// `mayBeDefinedOutside` says otherwise for the name (then Unknown, until the
+// unit defines or undefines it).
+//
+// The live text has exactly as many lines as the input:
+// - every line of a Dead branch is blank (its newline kept), and so is every
+//   conditional directive whose chain is decided where it stands;
+//   directives of chains with undecided conditions stay, rewritten so they
+//   form a well-formed chain (a Dead #if before an undecided #elif is blank
+//   and the #elif becomes "#if COND"; a surely taken branch after an
+//   undecided one becomes "#else");
+// - live #define, #undef, #include, #pragma and other directives stay as
+//   written; lines of undecided branches stay as written, unexpanded;
+// - in live code each invocation of a Defined macro (predefined ones too) is
+//   replaced by its expansion, written on the invocation's first line, with
+//   single spaces between tokens where they had space or would run together,
+//   followed by as many newlines as the invocation spanned.
+//
+// The main file is lexed once, by the Tokenizer's lexer. A UnitPreprocessor
+// is used by one thread at a time; many may share a resolver, cache and memo.
+
+#include "Preprocessor/HeaderCache.h"
+#include "Preprocessor/IncludeMemo.h"
+#include "Preprocessor/IncludeResolver.h"
+#include "Preprocessor/MacroExpander.h"
+#include "Preprocessor/MacroTable.h"
+#include "Preprocessor/PredefinedMacros.h"
+#include "Preprocessor/Warning.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Preprocessor {
+
+struct UnitOptions {
+    Target target = Target::Linux;
+    Standard standard = Standard::Cxx17;
+    std::vector<CommandLineMacro> commandLine;
+    std::function<bool(std::string_view)> mayBeDefinedOutside; // null: nothing is
+    ExpansionLimits limits;
+    std::size_t maxIncludeDepth = 200;
+    std::size_t maxIncludedFiles = 20000;
+};
+
+struct LiveInclude {
+    std::uint32_t line = 0; // in the main file
+    std::string name;       // as written (after expansion for a computed include)
+    bool angled = false;
+    IncludeStatus status = IncludeStatus::Unknown;
+    std::string path;       // when Found
+};
+
+struct UnitResult {
+    std::string liveText;
+    std::vector<PreprocessorWarning> warnings;
+    std::vector<LiveInclude> includes; // the main file's live #includes, in order
+    std::size_t headersWalked = 0;     // included files whose directives were walked
+    std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
+    MacroTable macros;                 // the macros at the end of the unit
+};
+
+class UnitPreprocessor {
+public:
+    // All three must outlive the preprocessor.
+    UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
+
+    UnitResult run(const std::string& path, std::string_view text);
+
+private:
+    IncludeResolver& resolver;
+    HeaderCache& headers;
+    IncludeMemo& memo;
+    UnitOptions options;
+    MacroTable initial;
+};
+
+} // namespace Preprocessor
