@@ -779,18 +779,22 @@ std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool
     for (const auto& scope : scopes)
         if (declared.count(scoped(scope, written)) != 0)
             return {};
+    qualified = resolveDeclared(scopes, written, false);
+    if (!qualified.empty())
+        return qualified;
     qualified = resolveIn(scopes, written, excludeOwn, true);
     if (!qualified.empty())
         return qualified;
-    return resolveDeclared(scopes, written);
+    return resolveDeclared(scopes, written, true);
 }
 
 // No definition in the unit: the compiler's reference goes to the
 // declarations this file sees through its includes, in the innermost scope
 // that has one; else to the one read first in the rest of its units.
-std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written)
+std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written,
+                                        bool inContext)
 {
-    for (const bool inContext : {false, true}) {
+    {
         for (const auto& scope : scopes) {
             const std::string qualified = scoped(scope, written);
             const TypeIndex::Definition* definition = index.find(qualified);
