@@ -249,7 +249,14 @@ TEST(PreprocessedAnalysis, AUseThatSeesOnlyADeclarationDependsOnIt)
     };
     checkDependencies({{"declarations and definitions", files, {},
                         "full.h>widget.h: [\"lib::Widget\"]; "
-                        "light.h>fwd.h: [\"lib::Box\", \"lib::Widget\"]"}});
+                        "light.h>fwd.h: [\"lib::Box\", \"lib::Widget\"]"},
+                       // A part that relies on its collection header sees the declaration read before it.
+                       {"a declaration in the rest of the unit",
+                        {{"all.h", "#include \"fwd.h\"\n#include \"part.h\"\n"},
+                         {"fwd.h", "namespace lib { template <class T> struct traits; }\n"},
+                         {"part.h", "namespace lib {\ntemplate <> struct traits<int> {};\nstruct P { traits<P>* t; };\n}\n"}},
+                        {},
+                        "part.h>fwd.h: [\"lib::traits\"]"}});
 }
 
 TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)

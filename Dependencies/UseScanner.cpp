@@ -779,30 +779,45 @@ std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool
     for (const auto& scope : scopes)
         if (declared.count(scoped(scope, written)) != 0)
             return {};
+    qualified = resolveDeclared(scopes, written, false);
+    if (!qualified.empty())
+        return qualified;
     qualified = resolveIn(scopes, written, excludeOwn, true);
     if (!qualified.empty())
         return qualified;
-    return resolveDeclared(scopes, written);
+    return resolveDeclared(scopes, written, true);
 }
 
 // No definition in the unit: the compiler's reference goes to the
 // declarations this file sees through its includes, in the innermost scope
-// that has one.
-std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written)
+// that has one; else to the one read first in the rest of its units.
+std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written,
+                                        bool inContext)
 {
-    for (const auto& scope : scopes) {
-        const std::string qualified = scoped(scope, written);
-        const TypeIndex::Definition* definition = index.find(qualified);
-        if (definition == nullptr || definition->declarers.empty())
-            continue;
-        bool any = false;
-        for (std::size_t declarer : definition->declarers)
-            if (declarer != file && declarer < visible.size() && visible[declarer]) {
-                found.emplace_back(declarer, definition->id);
-                any = true;
+    {
+        for (const auto& scope : scopes) {
+            const std::string qualified = scoped(scope, written);
+            const TypeIndex::Definition* definition = index.find(qualified);
+            if (definition == nullptr || definition->declarers.empty())
+                continue;
+            std::vector<std::size_t> declarers;
+            for (std::size_t declarer : definition->declarers) {
+                if (declarer == file)
+                    continue;
+                if (inContext ? declarer < context().size() && context()[declarer] != 0
+                              : declarer < visible.size() && visible[declarer])
+                    declarers.push_back(declarer);
             }
-        if (any)
+            if (declarers.empty())
+                continue;
+            if (inContext)
+                declarers = {*std::min_element(declarers.begin(), declarers.end(), [&](std::size_t l, std::size_t r) {
+                    return context()[l] < context()[r];
+                })};
+            for (std::size_t declarer : declarers)
+                found.emplace_back(declarer, definition->id);
             return qualified;
+        }
     }
     return {};
 }

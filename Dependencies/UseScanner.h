@@ -143,7 +143,7 @@ private:
     // includes (or, inContext, in the rest of its units).
     std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
                           bool inContext);
-    std::string resolveDeclared(const std::vector<std::string>& scopes, const std::string& written);
+    std::string resolveDeclared(const std::vector<std::string>& scopes, const std::string& written, bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
     const std::vector<std::uint32_t>& context();
     void record(const TypeIndex::Definition& definition);
