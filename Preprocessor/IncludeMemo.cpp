@@ -6,6 +6,30 @@ namespace Preprocessor {
 
 namespace {
 
+std::pair<std::size_t, std::size_t> probes(const std::string& path)
+{
+    const std::uint64_t h = std::hash<std::string>{}(path);
+    const std::size_t bits = WalkedFiles::words * 64;
+    return {std::size_t(h % bits), std::size_t((h >> 32) * 0x9E3779B97F4A7C15ull % bits)};
+}
+
+} // namespace
+
+void WalkedFiles::add(const std::string& path)
+{
+    const auto [a, b] = probes(path);
+    bits[a / 64] |= std::uint64_t(1) << (a % 64);
+    bits[b / 64] |= std::uint64_t(1) << (b % 64);
+}
+
+bool WalkedFiles::mayHold(const std::string& path) const
+{
+    const auto [a, b] = probes(path);
+    return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+}
+
+namespace {
+
 struct Hasher {
     std::uint64_t h = 1469598103934665603ull;
     void bytes(std::string_view s)

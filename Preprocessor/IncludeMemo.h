@@ -36,6 +36,21 @@ namespace Preprocessor {
 // alternatives), different otherwise with near certainty.
 std::uint64_t stateFingerprint(const MacroEntry& entry);
 
+// The files an effect's walk entered, as a Bloom filter: "may have entered"
+// errs only towards yes, which costs a walk, never a wrong replay.
+struct WalkedFiles {
+    static constexpr std::size_t words = 64; // 4096 bits
+    std::uint64_t bits[words] = {};
+
+    void add(const std::string& path);
+    bool mayHold(const std::string& path) const;
+    void merge(const WalkedFiles& other)
+    {
+        for (std::size_t i = 0; i < words; ++i)
+            bits[i] |= other.bits[i];
+    }
+};
+
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
@@ -43,6 +58,7 @@ struct HeaderEffect {
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
+    WalkedFiles walked;
 
     std::size_t approximateBytes() const;
 };

@@ -45,6 +45,27 @@ TEST(Includes, GuardsAndPragmaOnceEnterAHeaderOnce)
     EXPECT_EQ(p.cache.filesLexed(), 2u);
 }
 
+TEST(Includes, TheMainFileIncludedBackBeforeItsGuardIsReadOnce)
+{
+    Project p;
+    const std::string main = "#include \"first.h\"\n#ifndef MAIN\n#define MAIN\nint kept;\n#endif\n";
+    p.files.add("main.cpp", main);
+    p.files.add("first.h", "#ifndef FIRST\n#define FIRST\n#include \"main.cpp\"\n#endif\n");
+    const UnitResult r = p.run(main);
+    EXPECT_NE(r.liveText.find("int kept;"), std::string::npos) << r.liveText;
+    EXPECT_EQ(r.macros.state("MAIN"), MacroState::Defined);
+
+    // The same after another unit walked first.h, and main.cpp within it:
+    // that effect is not replayed where main.cpp is the unit's own file.
+    Project q;
+    q.files.add("main.cpp", main);
+    q.files.add("first.h", "#ifndef FIRST\n#define FIRST\n#include \"main.cpp\"\n#endif\n");
+    UnitPreprocessor other(q.files, q.cache, q.memo);
+    other.run("other.cpp", "#include \"first.h\"\n");
+    const UnitResult after = q.run(main);
+    EXPECT_NE(after.liveText.find("int kept;"), std::string::npos) << after.liveText;
+}
+
 TEST(Includes, GuardDetection)
 {
     struct Row {

@@ -40,6 +40,7 @@ struct Recorder {
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
+    WalkedFiles walked;
     bool replayable = true;
 };
 
@@ -356,6 +357,16 @@ struct UnitRun {
 
     void enter(const std::string& header, std::uint32_t line, const std::string& includer, std::size_t depth)
     {
+        // The main file included again from a header it includes before its
+        // own guard: the compiler reads its text once, and that text is the
+        // main file's own, read here.
+        if (header == mainPath) {
+            // What the walks in progress leave out is this unit's own text:
+            // their effects are not kept for others.
+            for (Recorder& r : recorders)
+                r.replayable = false;
+            return;
+        }
         const std::shared_ptr<const HeaderDirectives> h = headers.get(header);
         if (!h)
             return;
@@ -428,6 +439,8 @@ struct UnitRun {
         effect->onceEntered = done.onceEntered;
         effect->warnings = done.warnings;
         effect->filesWalked = done.filesWalked;
+        effect->walked = done.walked;
+        effect->walked.add(header);
         if (!recorders.empty())
             fold(*effect);
         if (done.replayable)
@@ -436,6 +449,10 @@ struct UnitRun {
 
     bool matches(const HeaderEffect& e) const
     {
+        // A walk that entered this unit's own file read text that this unit
+        // reads as its main file, not as a header.
+        if (e.walked.mayHold(mainPath))
+            return false;
         for (const auto& r : e.onceReads)
             if ((onceFiles.count(r.first) != 0) != r.second)
                 return false;
@@ -460,6 +477,7 @@ struct UnitRun {
                 r.written.push_back(w.first);
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
+        r.walked.merge(e.walked);
     }
 
     void apply(const HeaderEffect& e)

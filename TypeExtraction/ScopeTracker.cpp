@@ -520,6 +520,10 @@ bool ScopeTracker::headWord(const Token& t)
     // A second word: the first was an attribute-like word ("class Lib_API
     // Name {"), or the head was a type and this its declarator ("struct S
     // s;"); which one, the token that ends the head tells.
+    if (h.candidates == 1) {
+        h.firstWritten = h.written;
+        h.firstLine = h.nameLine;
+    }
     h.written = w;
     h.haveName = true;
     h.nameLine = t.line;
@@ -535,6 +539,9 @@ void ScopeTracker::abortHead(const Token& t)
         st.typeDone = true;
         st.colonColon = false;
         st.name = Token{};
+        // "typedef struct tag name;": the elaborated type declares its tag.
+        if (state.head.candidates == 2 && state.head.kind != TypeKind::Enum && !inCode())
+            listener.declaration(*this, state.head.kind, state.head.firstWritten, state.head.firstLine);
         if (state.head.candidates >= 2)
             st.name = state.previous;
         else if (state.head.trailingMacro)

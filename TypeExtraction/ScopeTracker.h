@@ -124,6 +124,8 @@ private:
         int candidates = 0;
         std::uint32_t nameLine = 0;
         std::string written;
+        std::string firstWritten; // the first word, once a second one came
+        std::uint32_t firstLine = 0;
     };
     struct Skip {
         SkipKind kind = SkipKind::None;

@@ -79,8 +79,10 @@ TEST(ExtractTypes, DeclarationsWithoutBodiesAreKeptApart)
 {
     const Row rows[] = {
         {"struct A;\nclass B;\nunion U;\nnamespace n { template <class T> struct X; }", "struct A@1, class B@2, union U@3, struct n::X@4"},
-        {"struct C { struct Inner; friend class F; };\nstruct S s;\nstruct T* f();\ntypedef struct D D;", "struct C::Inner@1"},
+        {"struct C { struct Inner; friend class F; };\nstruct S s;\nstruct T* f();\ntypedef struct D D;", "struct C::Inner@1, struct D@4"},
         {"template <> struct H<int>;\nenum class E : int;\nvoid g() { struct L; }", ""},
+        // A typedef of an elaborated type declares its tag.
+        {"typedef struct _tag tag;\ntypedef struct _tag* tagPtr;\ntypedef struct D {} D;", "struct _tag@1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.source);
