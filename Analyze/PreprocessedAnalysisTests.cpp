@@ -246,6 +246,8 @@ TEST(PreprocessedAnalysis, AUseThatSeesOnlyADeclarationDependsOnIt)
         {"light.h", "#include \"fwd.h\"\nlib::Widget* make(lib::Box<int>*);\n"},
         {"full.h", "#include \"widget.h\"\nlib::Widget w;\n"},
         {"own.h", "namespace lib { class Widget; }\nlib::Widget* own();\n"},
+        // A friend declaration names a friend, it refers to nothing.
+        {"friend.h", "#include \"widget.h\"\nnamespace lib { class Owner { friend class Widget; }; }\n"},
     };
     checkDependencies({{"declarations and definitions", files, {},
                         "full.h>widget.h: [\"lib::Widget\"]; "

@@ -509,10 +509,14 @@ void UseScanner::onToken(const Token& token)
         return;
     case Punct::Semicolon:
         if (st.parens == 0 || st.head != Head::None) {
-            // "struct S;" declares S; "friend class S;" and "struct stat buf;" use it.
-            if (classHead && (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
+            // "struct S;" declares S; "struct stat buf;" and "friend class
+            // ns::S;" use it; "friend class S;" declares a friend and uses nothing.
+            const bool plainFriend = st.friendSeen && st.classNames.size() == 1 &&
+                                     st.classNames.front().parts.size() == 1 && !st.classNames.front().global;
+            if (classHead && !plainFriend &&
+                (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
                 elaboratedUse();
-            else if (classHead && st.classNames.size() == 1 && st.angles == 0)
+            else if (classHead && !plainFriend && st.classNames.size() == 1 && st.angles == 0)
                 declared.insert(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
                                        join(st.classNames.front().parts, st.classNames.front().parts.size())));
             endStatement();
