@@ -71,13 +71,13 @@ class SourcePreprocessor::Configuration {
 public:
     Configuration(const std::string& root, const std::vector<std::string>& includeDirs,
                   Preprocessor::UnitOptions options)
-        : resolver(IncludeSearch::IncludeFolders(root, includeDirs)), headers(readWhole), options(std::move(options))
+        : resolver(IncludeSearch::IncludeFolders(root, includeDirs)), headers(readWhole),
+          unit(resolver, headers, memo, std::move(options))
     {
     }
 
     LiveSource live(const std::string& path, std::string_view text)
     {
-        Preprocessor::UnitPreprocessor unit(resolver, headers, memo, options);
         Preprocessor::UnitResult result = unit.run(path, text);
         return LiveSource{std::move(result.liveText), std::move(result.warnings)};
     }
@@ -86,7 +86,9 @@ private:
     DiskResolver resolver;
     Preprocessor::HeaderCache headers;
     Preprocessor::IncludeMemo memo;
-    Preprocessor::UnitOptions options;
+    // Built once (its initial table from the predefined macros and the
+    // command line) and run by every worker at once.
+    Preprocessor::UnitPreprocessor unit;
 };
 
 std::string describeWarning(const Preprocessor::PreprocessorWarning& warning)

@@ -43,6 +43,14 @@ struct HeaderEffect {
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
+    std::size_t height = 0; // how much deeper than the header its nested walks went
+    // The unit's include depth was passed inside (see UnitPreprocessor.h):
+    // the effect then holds only for an entry at `entryDepth` under the same
+    // `maxIncludeDepth`, where the walk made `entriesMade` entries first.
+    bool cutByDepth = false;
+    std::size_t entryDepth = 0;
+    std::size_t maxIncludeDepth = 0;
+    std::size_t entriesMade = 0;
 
     std::size_t approximateBytes() const;
 };

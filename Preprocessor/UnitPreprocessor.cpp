@@ -41,6 +41,14 @@ struct Recorder {
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     bool replayable = true;
+    std::size_t entryDepth = 0;    // the depth the header was walked at
+    std::size_t deepest = 0;       // the deepest walk it made, itself included
+    std::size_t entriesBefore = 0; // the unit's entries before the header's own
+    // The include depth was passed inside: no further include of the unit is
+    // followed. The effect then holds only at the same depth, and when the
+    // unit's entries leave room for the `entriesMade` the walk made.
+    bool cutByDepth = false;
+    std::size_t entriesMade = 0;
 };
 
 // The main file's tokens after the one being expanded, up to the next
@@ -374,24 +382,20 @@ struct UnitRun {
             if (guarded)
                 return;
         }
-        if (depth + 1 > options.maxIncludeDepth || entries >= options.maxIncludedFiles) {
-            // What the walks in progress saw depends on this unit's bounds:
-            // their effects are not kept for others.
-            for (Recorder& r : recorders)
-                r.replayable = false;
-        }
         if (depth + 1 > options.maxIncludeDepth) {
             // A compiler stops the unit here; so does the walk of includes,
             // which keeps includes that recurse without guards cheap.
             addWarning(PreprocessorWarning{includer, line, header,
                                            "includes nested deeper than " + std::to_string(options.maxIncludeDepth) +
                                                ": no further include of the unit is followed"});
-            entries = options.maxIncludedFiles;
-            entryLimitWarned = true;
-            includesStopped = true;
+            stopIncludes(entries);
             return;
         }
         if (entries >= options.maxIncludedFiles) {
+            // What the walks in progress saw depends on this unit's count of
+            // entries: their effects are not kept for others.
+            for (Recorder& r : recorders)
+                r.replayable = false;
             if (!entryLimitWarned)
                 addWarning(PreprocessorWarning{includer, line, header,
                                                "more than " + std::to_string(options.maxIncludedFiles) +
@@ -399,16 +403,25 @@ struct UnitRun {
             entryLimitWarned = true;
             return;
         }
-        ++entries;
         drainReads();
         for (const auto& effect : memo.effects(header)) {
-            if (matches(*effect)) {
+            if (matches(*effect, depth + 1)) {
+                const std::size_t before = entries;
+                ++entries;
                 apply(*effect);
+                if (effect->cutByDepth)
+                    stopIncludes(before + effect->entriesMade);
+                else
+                    noteDepth(depth + 1 + effect->height);
                 ++result.headersFromMemo;
                 return;
             }
         }
         recorders.emplace_back();
+        recorders.back().entryDepth = depth + 1;
+        recorders.back().deepest = depth + 1;
+        recorders.back().entriesBefore = entries;
+        ++entries;
         table.setReadObserver(&readBuffer);
         walk(header, *h, depth + 1);
         drainReads();
@@ -416,6 +429,8 @@ struct UnitRun {
         recorders.pop_back();
         if (recorders.empty())
             table.setReadObserver(nullptr);
+        else
+            noteDepth(done.deepest);
         ++result.headersWalked;
         done.filesWalked += 1;
 
@@ -427,14 +442,56 @@ struct UnitRun {
         effect->onceEntered = done.onceEntered;
         effect->warnings = done.warnings;
         effect->filesWalked = done.filesWalked;
-        if (!recorders.empty())
+        effect->height = done.deepest - done.entryDepth;
+        effect->cutByDepth = done.cutByDepth;
+        effect->entryDepth = done.entryDepth;
+        effect->maxIncludeDepth = options.maxIncludeDepth;
+        effect->entriesMade = done.entriesMade;
+        if (!recorders.empty()) {
             fold(*effect);
+            Recorder& r = recorders.back();
+            r.warnings.insert(r.warnings.end(), effect->warnings.begin(), effect->warnings.end());
+        }
         if (done.replayable)
             memo.store(header, std::move(effect));
     }
 
-    bool matches(const HeaderEffect& e) const
+    // The walks in progress reached `depth`.
+    void noteDepth(std::size_t depth)
     {
+        for (Recorder& r : recorders)
+            r.deepest = std::max(r.deepest, depth);
+    }
+
+    // The include depth was passed with the unit's entries at `entriesAtStop`:
+    // no further include of the unit is followed.
+    void stopIncludes(std::size_t entriesAtStop)
+    {
+        for (Recorder& r : recorders) {
+            if (!r.cutByDepth) {
+                r.cutByDepth = true;
+                r.entriesMade = entriesAtStop - r.entriesBefore;
+            }
+        }
+        entries = options.maxIncludedFiles;
+        entryLimitWarned = true;
+        includesStopped = true;
+    }
+
+    // Whether an effect holds for the header entered at `depth`: the same
+    // macro and once-file state, and the same outcome of the unit's bounds
+    // (a walk that stayed within the depth stays within it here; one that
+    // passed it is taken only at the same depth, under the same bound, with
+    // room for the same entries).
+    bool matches(const HeaderEffect& e, std::size_t depth) const
+    {
+        if (e.cutByDepth) {
+            if (e.entryDepth != depth || e.maxIncludeDepth != options.maxIncludeDepth ||
+                entries + e.entriesMade > options.maxIncludedFiles)
+                return false;
+        } else if (depth + e.height > options.maxIncludeDepth) {
+            return false;
+        }
         for (const auto& r : e.onceReads)
             if ((onceFiles.count(r.first) != 0) != r.second)
                 return false;
@@ -647,7 +704,7 @@ UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& head
 {
 }
 
-UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
+UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text) const
 {
     UnitRun unit(resolver, headers, memo, options, initial);
     unit.mainPath = path;

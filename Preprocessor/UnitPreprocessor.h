@@ -34,8 +34,10 @@
 //   single spaces between tokens where they had space or would run together,
 //   followed by as many newlines as the invocation spanned.
 //
-// The main file is lexed once, by the Tokenizer's lexer. A UnitPreprocessor
-// is used by one thread at a time; many may share a resolver, cache and memo.
+// The main file is lexed once, by the Tokenizer's lexer. run() only reads the
+// preprocessor's own state (the options and the initial table, built once by
+// the constructor), so many threads may call it at once on one
+// UnitPreprocessor, as they may share a resolver, cache and memo.
 
 #include "Preprocessor/HeaderCache.h"
 #include "Preprocessor/IncludeMemo.h"
@@ -86,7 +88,7 @@ public:
     // All three must outlive the preprocessor.
     UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
 
-    UnitResult run(const std::string& path, std::string_view text);
+    UnitResult run(const std::string& path, std::string_view text) const;
 
 private:
     IncludeResolver& resolver;
