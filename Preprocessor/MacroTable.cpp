@@ -80,45 +80,74 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
     return macro;
 }
 
-MacroTable::MacroTable(const MacroTable& other) { copyFrom(other); }
-
-MacroTable& MacroTable::operator=(const MacroTable& other)
+MacroTable MacroTable::over(std::shared_ptr<const MacroTable> base)
 {
-    if (this != &other) {
-        entries.clear();
-        filter.fill(0);
-        copyFrom(other);
-    }
-    return *this;
+    MacroTable table;
+    if (base)
+        table.filter = base->filter;
+    table.base = std::move(base);
+    return table;
 }
 
-void MacroTable::copyFrom(const MacroTable& other)
+std::uint64_t MacroTable::nameHash(std::string_view name)
 {
-    entries.reserve(other.entries.size());
-    for (const auto& kv : other.entries) {
-        auto copy = std::make_unique<Slot>(*kv.second);
-        const std::string_view key = copy->name;
-        entries.emplace(key, std::move(copy));
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 1099511628211ull;
     }
-    outside = other.outside;
-    observer = other.observer;
-    filter = other.filter;
+    return h ^ (h >> 29);
+}
+
+const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) const
+{
+    if (slots.empty())
+        return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots[i];
+        if (!s.used)
+            return nullptr;
+        if (s.hash == hash && s.name == name)
+            return &s.entry;
+    }
+}
+
+void MacroTable::grow()
+{
+    std::vector<Slot> old = std::move(slots);
+    slots = std::vector<Slot>(old.empty() ? 64 : old.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (Slot& s : old) {
+        if (!s.used)
+            continue;
+        std::size_t i = std::size_t(s.hash) & mask;
+        while (slots[i].used)
+            i = (i + 1) & mask;
+        slots[i] = std::move(s);
+    }
 }
 
 MacroEntry& MacroTable::slot(std::string_view name)
 {
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry;
+    const std::uint64_t hash = nameHash(name);
+    if ((used + 1) * 4 > slots.size() * 3)
+        grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = std::size_t(hash) & mask;
+    for (; slots[i].used; i = (i + 1) & mask)
+        if (slots[i].hash == hash && slots[i].name == name)
+            return slots[i].entry;
+    MacroEntry initial = lookup(name);
+    Slot& fresh = slots[i];
+    fresh.name = std::string(name);
+    fresh.entry = std::move(initial);
+    fresh.hash = hash;
+    fresh.used = true;
+    ++used;
     const std::uint32_t h = filterHash(name);
     filter[h >> 6] |= std::uint64_t(1) << (h & 63);
-    auto fresh = std::make_unique<Slot>();
-    fresh->name = std::string(name);
-    fresh->entry = lookup(name);
-    const std::string_view key = fresh->name;
-    MacroEntry& entry = fresh->entry;
-    entries.emplace(key, std::move(fresh));
-    return entry;
+    return fresh.entry;
 }
 
 void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
@@ -180,13 +209,23 @@ void MacroTable::undefineUnder(std::string_view name, const std::string& conditi
 
 void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name) = std::move(entry); }
 
+const MacroEntry* MacroTable::entry(std::string_view name) const
+{
+    if (!mayHold(name))
+        return nullptr;
+    const std::uint64_t hash = nameHash(name);
+    for (const MacroTable* t = this; t; t = t->base.get())
+        if (const MacroEntry* e = t->own(name, hash))
+            return e;
+    return nullptr;
+}
+
 MacroState MacroTable::state(std::string_view name) const
 {
     if (observer)
         observer->emplace_back(name);
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry.state;
+    if (const MacroEntry* e = entry(name))
+        return e->state;
     return outside && outside(name) ? MacroState::Unknown : MacroState::Undefined;
 }
 
@@ -194,23 +233,16 @@ const MacroDefinition* MacroTable::find(std::string_view name) const
 {
     if (observer)
         observer->emplace_back(name);
-    auto it = entries.find(name);
-    if (it == entries.end() || it->second->entry.state != MacroState::Defined)
+    const MacroEntry* e = entry(name);
+    if (!e || e->state != MacroState::Defined)
         return nullptr;
-    return it->second->entry.definition.get();
-}
-
-const MacroEntry* MacroTable::entry(std::string_view name) const
-{
-    auto it = entries.find(name);
-    return it == entries.end() ? nullptr : &it->second->entry;
+    return e->definition.get();
 }
 
 MacroEntry MacroTable::lookup(std::string_view name) const
 {
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry;
+    if (const MacroEntry* e = entry(name))
+        return *e;
     MacroEntry e;
     if (outside && outside(name))
         e.state = MacroState::Unknown;
@@ -224,10 +256,30 @@ void MacroTable::setOutsidePolicy(std::function<bool(std::string_view)> mayBeDef
 
 void MacroTable::setReadObserver(std::vector<std::string>* names) { observer = names; }
 
+std::size_t MacroTable::size() const
+{
+    std::size_t n = 0;
+    forEach([&](std::string_view, const MacroEntry&) { ++n; });
+    return n;
+}
+
 void MacroTable::forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const
 {
-    for (const auto& kv : entries)
-        f(kv.first, kv.second->entry);
+    for (const Slot& s : slots)
+        if (s.used)
+            f(s.name, s.entry);
+    for (const MacroTable* b = base.get(); b; b = b->base.get()) {
+        for (const Slot& s : b->slots) {
+            if (!s.used)
+                continue;
+            // Shadowed by a table above it?
+            bool shadowed = false;
+            for (const MacroTable* t = this; t != b && !shadowed; t = t->base.get())
+                shadowed = t->own(s.name, s.hash) != nullptr;
+            if (!shadowed)
+                f(s.name, s.entry);
+        }
+    }
 }
 
 } // namespace Preprocessor

@@ -12,8 +12,11 @@
 //
 // define() replaces any earlier definition (no diagnostics for a changed
 // redefinition). Definitions are immutable and shared: copying a table is
-// cheap per name and never copies replacement lists. Not thread-safe for
-// writes; a const table may be read from many threads.
+// cheap per name and never copies replacement lists. A table made over() a
+// shared base starts as the base without copying it: it holds only the names
+// written since (in a flat open-addressing array, no allocation per name
+// beyond its spelling), and copying it copies only those. Not thread-safe for
+// writes; a const table (and so a base) may be read from many threads.
 
 #include "Preprocessor/PPToken.h"
 
@@ -24,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Preprocessor {
@@ -70,10 +72,10 @@ public:
     static constexpr std::size_t kMaxAlternatives = 16;
 
     MacroTable() = default;
-    MacroTable(const MacroTable& other);
-    MacroTable& operator=(const MacroTable& other);
-    MacroTable(MacroTable&&) noexcept = default;
-    MacroTable& operator=(MacroTable&&) noexcept = default;
+
+    // A table that starts as `base` (its names, not its policy or observer)
+    // and shares it.
+    static MacroTable over(std::shared_ptr<const MacroTable> base);
 
     void define(std::shared_ptr<const MacroDefinition> definition);
     void undefine(std::string_view name);
@@ -109,7 +111,7 @@ public:
         return (filter[h >> 6] >> (h & 63)) & 1;
     }
 
-    std::size_t size() const { return entries.size(); }
+    std::size_t size() const;
     // Calls f(name, entry) for every name the table holds, in no order.
     void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
 
@@ -117,8 +119,14 @@ private:
     struct Slot {
         std::string name;
         MacroEntry entry;
+        std::uint64_t hash = 0;
+        bool used = false;
     };
+    static std::uint64_t nameHash(std::string_view name);
+    // The entry of a name written in this table (not its base), else null.
+    const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
     MacroEntry& slot(std::string_view name);
+    void grow();
     static std::uint32_t filterHash(std::string_view name)
     {
         if (name.empty())
@@ -127,9 +135,10 @@ private:
         return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
                8191u;
     }
-    void copyFrom(const MacroTable& other);
 
-    std::unordered_map<std::string_view, std::unique_ptr<Slot>> entries; // keys view Slot::name
+    std::vector<Slot> slots; // a power of two in size, or empty
+    std::size_t used = 0;
+    std::shared_ptr<const MacroTable> base;
     std::function<bool(std::string_view)> outside;
     std::vector<std::string>* observer = nullptr;
     std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held

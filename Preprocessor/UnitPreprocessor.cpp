@@ -137,8 +137,8 @@ struct UnitRun {
     bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
 
-    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, const MacroTable& initial)
-        : resolver(r), headers(h), memo(m), options(o), table(initial), expander(table, o.limits)
+    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
+        : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
     {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
@@ -700,7 +700,7 @@ void UnitRun::runMain(std::string_view text)
 UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& headers_, IncludeMemo& memo_,
                                    UnitOptions options_)
     : resolver(resolver_), headers(headers_), memo(memo_), options(std::move(options_)),
-      initial(initialMacros(options.target, options.standard, options.commandLine))
+      initial(std::make_shared<const MacroTable>(initialMacros(options.target, options.standard, options.commandLine)))
 {
 }
 

@@ -95,7 +95,7 @@ private:
     HeaderCache& headers;
     IncludeMemo& memo;
     UnitOptions options;
-    MacroTable initial;
+    std::shared_ptr<const MacroTable> initial; // each unit's table is made over() it
 };
 
 } // namespace Preprocessor
