@@ -180,7 +180,22 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
     if (!slot->done) {
         slot->done = true;
         if (std::optional<std::string> text = reader(path)) {
-            slot->value = std::make_shared<const HeaderDirectives>(readHeaderDirectives(*text));
+            HeaderDirectives read = readHeaderDirectives(*text);
+            for (CachedDirective& d : read.directives) {
+                if (d.name != DirectiveName::Define)
+                    continue;
+                if (auto parsed = parseDefine(d.body)) {
+                    auto definition = std::make_shared<MacroDefinition>(*parsed);
+                    definition->file = path;
+                    definition->line = d.line;
+                    definition->cached = true;
+                    d.definition = std::move(definition);
+                }
+                d.defineParsed = true;
+                d.body = std::vector<PPToken>();
+                d.bodyText = std::string();
+            }
+            slot->value = std::make_shared<const HeaderDirectives>(std::move(read));
             std::lock_guard<std::mutex> count(mutex);
             ++lexed;
         }

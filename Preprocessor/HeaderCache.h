@@ -5,10 +5,12 @@
 // system), lexes it, and keeps only its directives with their bodies as
 // tokens, plus whether the whole file is guarded (#ifndef X / #define X ...
 // #endif with only comments outside, or "#if !defined X") and whether it has
-// "#pragma once". Each file is lexed once: many threads may call get() at
+// "#pragma once". Its #define directives are parsed once into shared
+// definitions (see CachedDirective). Each file is lexed once: many threads may call get() at
 // once, a second caller of a file being lexed waits for it. Entries are never
 // evicted; a file that cannot be read is remembered as such (null).
 
+#include "Preprocessor/MacroTable.h"
 #include "Preprocessor/PPToken.h"
 
 #include <cstddef>
@@ -36,6 +38,11 @@ struct CachedDirective {
     std::uint32_t lastLine = 0; // of the directive's last character
     std::vector<PPToken> body;  // the tokens after the directive name
     std::string bodyText;       // the body as written on one line (splices removed), for condition texts
+    // A #define that get() kept: its definition, parsed once with the file
+    // and line (null when malformed), and `defineParsed` set; the body and
+    // text are then dropped.
+    std::shared_ptr<const MacroDefinition> definition;
+    bool defineParsed = false;
 };
 
 struct HeaderDirectives {

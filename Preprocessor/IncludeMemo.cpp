@@ -43,7 +43,7 @@ struct Hasher {
 
 std::size_t definitionBytes(const MacroDefinition* d)
 {
-    if (!d)
+    if (!d || d->cached)
         return 0;
     std::size_t n = sizeof(MacroDefinition) + d->name.size();
     for (const PPToken& t : d->replacement)
@@ -79,7 +79,7 @@ std::size_t HeaderEffect::approximateBytes() const
     for (const auto& w : writes) {
         n += w.first.size() + sizeof(MacroEntry) + 32;
         // Definitions are shared with the units' tables, but counted here as
-        // the memo may be the last holder.
+        // the memo may be the last holder, unless the header cache holds them.
         n += definitionBytes(w.second.definition.get());
         for (const MacroAlternative& a : w.second.alternatives)
             n += definitionBytes(a.definition.get()) + a.condition.size();

@@ -41,6 +41,7 @@ struct MacroDefinition {
     std::vector<PPToken> replacement;
     std::string file; // where it was defined; empty for predefined and -D
     std::uint32_t line = 0;
+    bool cached = false; // held by a HeaderCache for its whole life: others that share it add no memory
 
     // The index of `name` among the parameters, or -1.
     int parameterIndex(std::string_view name) const;

@@ -250,11 +250,14 @@ struct UnitRun {
     {
         switch (d.name) {
         case DirectiveName::Define: {
-            std::shared_ptr<MacroDefinition> def;
-            if (auto parsed = parseDefine(d.body)) {
-                def = std::make_shared<MacroDefinition>(*parsed);
-                def->file = path;
-                def->line = d.line;
+            std::shared_ptr<const MacroDefinition> def = d.definition;
+            if (!d.defineParsed) {
+                if (auto parsed = parseDefine(d.body)) {
+                    auto own = std::make_shared<MacroDefinition>(*parsed);
+                    own->file = path;
+                    own->line = d.line;
+                    def = std::move(own);
+                }
             }
             if (!def)
                 return;
