@@ -78,6 +78,11 @@ std::string guardOpened(const CachedDirective& d)
     return std::string();
 }
 
+bool isConditional(DirectiveName n)
+{
+    return n <= DirectiveName::Endif;
+}
+
 bool opensConditional(DirectiveName n)
 {
     return n == DirectiveName::If || n == DirectiveName::Ifdef || n == DirectiveName::Ifndef;
@@ -182,8 +187,19 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
         if (std::optional<std::string> text = reader(path)) {
             HeaderDirectives read = readHeaderDirectives(*text);
             for (CachedDirective& d : read.directives) {
-                if (d.name != DirectiveName::Define)
+                // What a walk does not read of a directive is not kept: the
+                // text of all but conditionals, the body of #error and the
+                // like, all of an #undef's body but its name.
+                if (d.name != DirectiveName::Define) {
+                    if (!isConditional(d.name))
+                        d.bodyText = std::string();
+                    if (d.name == DirectiveName::Other || d.name == DirectiveName::Null)
+                        d.body = std::vector<PPToken>();
+                    else if (d.name == DirectiveName::Undef && d.body.size() > 1)
+                        d.body.resize(1);
+                    d.body.shrink_to_fit();
                     continue;
+                }
                 if (auto parsed = parseDefine(d.body)) {
                     auto definition = std::make_shared<MacroDefinition>(*parsed);
                     definition->file = path;

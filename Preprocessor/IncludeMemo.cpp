@@ -105,6 +105,19 @@ std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std:
     return it->second;
 }
 
+std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
+                                                      const std::function<bool(const HeaderEffect&)>& holds) const
+{
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    auto it = byPath.find(path);
+    if (it == byPath.end())
+        return nullptr;
+    for (const std::shared_ptr<const HeaderEffect>& effect : it->second)
+        if (holds(*effect))
+            return effect;
+    return nullptr;
+}
+
 void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)
 {
     if (!effect)

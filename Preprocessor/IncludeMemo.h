@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -64,6 +65,11 @@ public:
     // The effects recorded for `path`, newest last (a snapshot: safe to use
     // while others store).
     std::vector<std::shared_ptr<const HeaderEffect>> effects(const std::string& path) const;
+    // The oldest effect recorded for `path` for which `holds` is true, else
+    // null. `holds` runs under the memo's shared lock: it must not call the
+    // memo.
+    std::shared_ptr<const HeaderEffect> find(const std::string& path,
+                                             const std::function<bool(const HeaderEffect&)>& holds) const;
     void store(const std::string& path, std::shared_ptr<const HeaderEffect> effect);
 
     std::size_t effectCount() const;

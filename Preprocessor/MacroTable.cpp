@@ -116,7 +116,7 @@ const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) con
 void MacroTable::grow()
 {
     std::vector<Slot> old = std::move(slots);
-    slots = std::vector<Slot>(old.empty() ? 64 : old.size() * 2);
+    slots = std::vector<Slot>(!old.empty() ? old.size() * 2 : base ? 1024 : 64);
     const std::size_t mask = slots.size() - 1;
     for (Slot& s : old) {
         if (!s.used)

@@ -154,7 +154,7 @@ struct UnitRun {
         for (std::string& name : readBuffer) {
             if (r.writtenNames.count(name) || r.readNames.count(name))
                 continue;
-            r.reads.emplace_back(name, stateFingerprint(table.lookup(name)));
+            r.reads.emplace_back(name, fingerprintOf(name));
             r.readNames.insert(std::move(name));
         }
         readBuffer.clear();
@@ -407,18 +407,18 @@ struct UnitRun {
             return;
         }
         drainReads();
-        for (const auto& effect : memo.effects(header)) {
-            if (matches(*effect, depth + 1)) {
-                const std::size_t before = entries;
-                ++entries;
-                apply(*effect);
-                if (effect->cutByDepth)
-                    stopIncludes(before + effect->entriesMade);
-                else
-                    noteDepth(depth + 1 + effect->height);
-                ++result.headersFromMemo;
-                return;
-            }
+        const auto remembered =
+            memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+        if (remembered) {
+            const std::size_t before = entries;
+            ++entries;
+            apply(*remembered);
+            if (remembered->cutByDepth)
+                stopIncludes(before + remembered->entriesMade);
+            else
+                noteDepth(depth + 1 + remembered->height);
+            ++result.headersFromMemo;
+            return;
         }
         recorders.emplace_back();
         recorders.back().entryDepth = depth + 1;
@@ -438,12 +438,12 @@ struct UnitRun {
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();
-        effect->reads = done.reads;
-        effect->onceReads = done.onceReads;
+        effect->reads = std::move(done.reads);
+        effect->onceReads = std::move(done.onceReads);
         for (const std::string& name : done.written)
             effect->writes.emplace_back(name, table.lookup(name));
-        effect->onceEntered = done.onceEntered;
-        effect->warnings = done.warnings;
+        effect->onceEntered = std::move(done.onceEntered);
+        effect->warnings = std::move(done.warnings);
         effect->filesWalked = done.filesWalked;
         effect->height = done.deepest - done.entryDepth;
         effect->cutByDepth = done.cutByDepth;
@@ -457,6 +457,13 @@ struct UnitRun {
         }
         if (done.replayable)
             memo.store(header, std::move(effect));
+    }
+
+    std::uint64_t fingerprintOf(const std::string& name) const
+    {
+        if (const MacroEntry* entry = table.entry(name))
+            return stateFingerprint(*entry);
+        return stateFingerprint(table.lookup(name));
     }
 
     // The walks in progress reached `depth`.
@@ -499,7 +506,7 @@ struct UnitRun {
             if ((onceFiles.count(r.first) != 0) != r.second)
                 return false;
         for (const auto& r : e.reads)
-            if (stateFingerprint(table.lookup(r.first)) != r.second)
+            if (fingerprintOf(r.first) != r.second)
                 return false;
         return true;
     }
