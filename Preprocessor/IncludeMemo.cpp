@@ -76,6 +76,8 @@ std::size_t HeaderEffect::approximateBytes() const
         n += r.first.size() + 48;
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
+    for (const auto& d : defines)
+        n += sizeof(d) + definitionBytes(d.get());
     for (const auto& w : writes) {
         n += w.first.size() + sizeof(MacroEntry) + 32;
         // Definitions are shared with the units' tables, but counted here as

@@ -7,7 +7,8 @@
 // (in a condition, a computed #include, "defined", an expansion) before it
 // wrote it, with a fingerprint of that name's state on entry; each
 // "#pragma once" file whose entered/not-entered state it consulted; the final
-// state of every name it wrote (nested includes folded in); the once-files it
+// state of every name it wrote (nested includes folded in; a Defined one is
+// kept as its definition alone); the once-files it
 // entered; its warnings; the number of files it walked. An effect applies to
 // a later inclusion of the same header when every read name has the same
 // fingerprint there and every once-file the same state (the resolver and the
@@ -40,6 +41,9 @@ std::uint64_t stateFingerprint(const MacroEntry& entry);
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
+    // The final state of each name written: Defined ones as their definition
+    // (named by its own name), the others with their names.
+    std::vector<std::shared_ptr<const MacroDefinition>> defines;
     std::vector<std::pair<std::string, MacroEntry>> writes;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;

@@ -441,7 +441,13 @@ struct UnitRun {
         effect->reads = std::move(done.reads);
         effect->onceReads = std::move(done.onceReads);
         for (const std::string& name : done.written)
-            effect->writes.emplace_back(name, table.lookup(name));
+        {
+            const MacroEntry* entry = table.entry(name);
+            if (entry && entry->state == MacroState::Defined && entry->definition->name == name)
+                effect->defines.push_back(entry->definition);
+            else
+                effect->writes.emplace_back(name, table.lookup(name));
+        }
         effect->onceEntered = std::move(done.onceEntered);
         effect->warnings = std::move(done.warnings);
         effect->filesWalked = done.filesWalked;
@@ -521,6 +527,9 @@ struct UnitRun {
         for (const auto& once : e.onceReads)
             if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
                 r.onceReads.push_back(once);
+        for (const auto& d : e.defines)
+            if (r.writtenNames.insert(d->name).second)
+                r.written.push_back(d->name);
         for (const auto& w : e.writes)
             if (r.writtenNames.insert(w.first).second)
                 r.written.push_back(w.first);
@@ -530,6 +539,8 @@ struct UnitRun {
 
     void apply(const HeaderEffect& e)
     {
+        for (const auto& d : e.defines)
+            table.define(d);
         for (const auto& w : e.writes)
             table.set(w.first, w.second);
         for (const std::string& once : e.onceEntered)
