@@ -80,6 +80,65 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
     return macro;
 }
 
+MacroTable::MacroTable(const MacroTable& other) { *this = other; }
+
+MacroTable& MacroTable::operator=(const MacroTable& other)
+{
+    if (this == &other)
+        return *this;
+    slots = other.slots;
+    names.clear();
+    chunkLeft = 0;
+    for (Slot& s : slots)
+        if (s.used)
+            s.name = keepName(s.name);
+    used = other.used;
+    base = other.base;
+    outside = other.outside;
+    observer = other.observer;
+    filter = other.filter;
+    return *this;
+}
+
+MacroTable::MacroTable(MacroTable&& other) noexcept { *this = std::move(other); }
+
+MacroTable& MacroTable::operator=(MacroTable&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    slots = std::move(other.slots);
+    names = std::move(other.names); // the chunks stay where they are: the names' views stay valid
+    chunkNext = other.chunkNext;
+    chunkLeft = other.chunkLeft;
+    used = other.used;
+    base = std::move(other.base);
+    outside = std::move(other.outside);
+    observer = other.observer;
+    filter = other.filter;
+    other.slots.clear();
+    other.names.clear();
+    other.chunkNext = nullptr;
+    other.chunkLeft = 0;
+    other.used = 0;
+    return *this;
+}
+
+std::string_view MacroTable::keepName(std::string_view name)
+{
+    constexpr std::size_t kChunk = 16384;
+    if (name.size() > chunkLeft) {
+        const std::size_t size = std::max(kChunk, name.size());
+        names.push_back(std::make_unique<char[]>(size));
+        chunkNext = names.back().get();
+        chunkLeft = size;
+    }
+    std::copy(name.begin(), name.end(), chunkNext);
+    const std::string_view kept(chunkNext, name.size());
+    chunkNext += name.size();
+    chunkLeft -= name.size();
+    return kept;
+}
+
 MacroTable MacroTable::over(std::shared_ptr<const MacroTable> base)
 {
     MacroTable table;
@@ -140,7 +199,7 @@ MacroEntry& MacroTable::slot(std::string_view name)
             return slots[i].entry;
     MacroEntry initial = lookup(name);
     Slot& fresh = slots[i];
-    fresh.name = std::string(name);
+    fresh.name = keepName(name);
     fresh.entry = std::move(initial);
     fresh.hash = hash;
     fresh.used = true;

@@ -73,6 +73,10 @@ public:
     static constexpr std::size_t kMaxAlternatives = 16;
 
     MacroTable() = default;
+    MacroTable(const MacroTable& other);
+    MacroTable& operator=(const MacroTable& other);
+    MacroTable(MacroTable&& other) noexcept;
+    MacroTable& operator=(MacroTable&& other) noexcept;
 
     // A table that starts as `base` (its names, not its policy or observer)
     // and shares it.
@@ -118,7 +122,7 @@ public:
 
 private:
     struct Slot {
-        std::string name;
+        std::string_view name; // in `names`
         MacroEntry entry;
         std::uint64_t hash = 0;
         bool used = false;
@@ -128,6 +132,8 @@ private:
     const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
     MacroEntry& slot(std::string_view name);
     void grow();
+    // A copy of `name` that lives as long as the table.
+    std::string_view keepName(std::string_view name);
     static std::uint32_t filterHash(std::string_view name)
     {
         if (name.empty())
@@ -138,6 +144,9 @@ private:
     }
 
     std::vector<Slot> slots; // a power of two in size, or empty
+    std::vector<std::unique_ptr<char[]>> names; // the names' spellings, in chunks filled in turn
+    char* chunkNext = nullptr; // free space of the last chunk
+    std::size_t chunkLeft = 0;
     std::size_t used = 0;
     std::shared_ptr<const MacroTable> base;
     std::function<bool(std::string_view)> outside;
