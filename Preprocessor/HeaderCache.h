@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -54,14 +56,17 @@ struct HeaderDirectives {
 // The directives of `text`, as get() keeps them.
 HeaderDirectives readHeaderDirectives(std::string_view text);
 
-// One directive token of `source` (kind Directive) read into its parts.
-CachedDirective readCachedDirective(std::string_view source, const Tokenizer::Token& token);
+// One directive token of `source` (kind Directive) read into its parts. A
+// directive other than a conditional gets no bodyText unless `allText`; an
+// #error, #line, #warning or unknown one no body either.
+CachedDirective readCachedDirective(std::string_view source, const Tokenizer::Token& token, bool allText = true);
 
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
 
 class HeaderCache {
 public:
     explicit HeaderCache(FileReader reader);
+    ~HeaderCache();
     HeaderCache(const HeaderCache&) = delete;
     HeaderCache& operator=(const HeaderCache&) = delete;
 
@@ -73,9 +78,9 @@ public:
 private:
     struct Slot;
     FileReader reader;
-    mutable std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<Slot>> slots;
-    std::size_t lexed = 0;
+    std::shared_mutex mutex; // over the map; each slot has its own for its lexing
+    std::unordered_map<std::string, std::unique_ptr<Slot>> slots; // never erased: slots stay where they are
+    std::atomic<std::size_t> lexed{0};
 };
 
 } // namespace Preprocessor

@@ -680,7 +680,7 @@ void UnitRun::runMain(std::string_view text)
             const Liveness before = stack.current();
             CachedDirective d;
             if (conditionalDirective || before != Liveness::Dead) {
-                d = readCachedDirective(text, t);
+                d = readCachedDirective(text, t, false);
             } else {
                 d.name = name;
                 d.line = t.line;
