@@ -282,7 +282,7 @@ const MacroEntry* MacroTable::entry(std::string_view name) const
 MacroState MacroTable::state(std::string_view name) const
 {
     if (observer)
-        observer->emplace_back(name);
+        observer->read(name);
     if (const MacroEntry* e = entry(name))
         return e->state;
     return outside && outside(name) ? MacroState::Unknown : MacroState::Undefined;
@@ -291,7 +291,7 @@ MacroState MacroTable::state(std::string_view name) const
 const MacroDefinition* MacroTable::find(std::string_view name) const
 {
     if (observer)
-        observer->emplace_back(name);
+        observer->read(name);
     const MacroEntry* e = entry(name);
     if (!e || e->state != MacroState::Defined)
         return nullptr;
@@ -313,7 +313,7 @@ void MacroTable::setOutsidePolicy(std::function<bool(std::string_view)> mayBeDef
     outside = std::move(mayBeDefinedOutside);
 }
 
-void MacroTable::setReadObserver(std::vector<std::string>* names) { observer = names; }
+void MacroTable::setReadObserver(ReadObserver* readObserver) { observer = readObserver; }
 
 std::size_t MacroTable::size() const
 {

@@ -55,6 +55,13 @@ struct MacroDefinition {
 // name or its parameter list is malformed.
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body);
 
+// Told of every name a table's state() or find() is asked about.
+class ReadObserver {
+public:
+    virtual ~ReadObserver() = default;
+    virtual void read(std::string_view name) = 0;
+};
+
 enum class MacroState : std::uint8_t { Undefined, Defined, Unknown };
 
 struct MacroAlternative {
@@ -104,9 +111,9 @@ public:
     // Names the table never saw are Unknown when this returns true for them.
     void setOutsidePolicy(std::function<bool(std::string_view)> mayBeDefinedOutside);
 
-    // While set, every state() and find() appends the name asked to `names`
+    // While set, every state() and find() tells `observer` the name asked
     // (the include memo learns so which names a header read). Null stops it.
-    void setReadObserver(std::vector<std::string>* names);
+    void setReadObserver(ReadObserver* observer);
 
     // False when the table surely holds no entry for the name: one probe of a
     // small bit filter, for scanning code where most words are no macros.
@@ -150,7 +157,7 @@ private:
     std::size_t used = 0;
     std::shared_ptr<const MacroTable> base;
     std::function<bool(std::string_view)> outside;
-    std::vector<std::string>* observer = nullptr;
+    ReadObserver* observer = nullptr;
     std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
 };
 

@@ -8,6 +8,7 @@
 #include "Tokenizer/Spelling.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,12 +32,27 @@ bool isConditional(DirectiveName n)
 }
 
 // What one header walk read and wrote, while it is walked.
+// Names are kept once per walk, in `names`, whose elements never move: the
+// sets and lists view them.
 struct Recorder {
-    std::vector<std::pair<std::string, std::uint64_t>> reads;
-    std::unordered_set<std::string> readNames;
+    Recorder() = default;
+    Recorder(const Recorder&) = delete; // a copy's views would be the original's
+    Recorder& operator=(const Recorder&) = delete;
+    Recorder(Recorder&&) = default;
+    Recorder& operator=(Recorder&&) = default;
+
+    std::string_view keep(std::string_view name)
+    {
+        names.emplace_back(name);
+        return names.back();
+    }
+
+    std::deque<std::string> names;
+    std::vector<std::pair<std::string_view, std::uint64_t>> reads;
+    std::unordered_set<std::string_view> readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
-    std::vector<std::string> written;
-    std::unordered_set<std::string> writtenNames;
+    std::vector<std::string_view> written;
+    std::unordered_set<std::string_view> writtenNames;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
@@ -120,7 +136,7 @@ void appendNewlines(std::string& out, std::string_view text)
 
 } // namespace
 
-struct UnitRun {
+struct UnitRun : ReadObserver {
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;
@@ -131,7 +147,6 @@ struct UnitRun {
     std::unordered_set<std::string> onceFiles;
     std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
     std::vector<Recorder> recorders;
-    std::vector<std::string> readBuffer;
     std::size_t entries = 0;
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
@@ -143,31 +158,30 @@ struct UnitRun {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
 
-    // Reads made since the last drain go to the innermost header walk.
-    void drainReads()
+    // A name the table was asked about goes to the innermost header walk,
+    // with its state then, unless the walk wrote it first.
+    void read(std::string_view name) override
     {
-        if (recorders.empty()) {
-            readBuffer.clear();
-            return;
-        }
-        Recorder& r = recorders.back();
-        for (std::string& name : readBuffer) {
-            if (r.writtenNames.count(name) || r.readNames.count(name))
-                continue;
-            r.reads.emplace_back(name, fingerprintOf(name));
-            r.readNames.insert(std::move(name));
-        }
-        readBuffer.clear();
-    }
-
-    void noteWrite(const std::string& name)
-    {
-        drainReads();
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (r.writtenNames.insert(name).second)
-            r.written.push_back(name);
+        if (r.writtenNames.count(name) || r.readNames.count(name))
+            return;
+        const std::string_view kept = r.keep(name);
+        r.reads.emplace_back(kept, fingerprintOf(kept));
+        r.readNames.insert(kept);
+    }
+
+    void noteWrite(std::string_view name)
+    {
+        if (recorders.empty())
+            return;
+        Recorder& r = recorders.back();
+        if (!r.writtenNames.count(name)) {
+            const std::string_view kept = r.keep(name);
+            r.writtenNames.insert(kept);
+            r.written.push_back(kept);
+        }
     }
 
     void addWarning(PreprocessorWarning w)
@@ -191,7 +205,6 @@ struct UnitRun {
         };
         const Truth t = evaluateCondition(body, expander, table, hasInclude);
         takeExpanderWarnings();
-        drainReads();
         return t;
     }
 
@@ -204,7 +217,6 @@ struct UnitRun {
             name == "__has_attribute" || name == "__has_builtin")
             return negate ? Truth::False : Truth::True; // operators that "defined" sees as macros
         const MacroState s = table.state(name);
-        drainReads();
         if (s == MacroState::Unknown)
             return Truth::Undecided;
         const bool defined = s == MacroState::Defined;
@@ -314,8 +326,7 @@ struct UnitRun {
                 r.replayable = false;
             if (what == "push_macro") {
                 (void)table.state(name);
-                drainReads();
-                pushedMacros[name].push_back(table.lookup(name));
+                        pushedMacros[name].push_back(table.lookup(name));
             } else {
                 auto it = pushedMacros.find(name);
                 if (it == pushedMacros.end() || it->second.empty())
@@ -334,8 +345,7 @@ struct UnitRun {
             expander.setLocation(path, d.line);
             body = expander.expand(std::move(body));
             takeExpanderWarnings();
-            drainReads();
-        }
+            }
         std::string name;
         bool angled = false;
         if (!body.empty() && body[0].kind == TokenKind::String && body[0].text.size() >= 2 &&
@@ -381,8 +391,7 @@ struct UnitRun {
         }
         if (!h->guard.empty()) {
             const bool guarded = table.state(h->guard) == MacroState::Defined;
-            drainReads();
-            if (guarded)
+                if (guarded)
                 return;
         }
         if (depth + 1 > options.maxIncludeDepth) {
@@ -406,7 +415,6 @@ struct UnitRun {
             entryLimitWarned = true;
             return;
         }
-        drainReads();
         const auto remembered =
             memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
         if (remembered) {
@@ -425,9 +433,8 @@ struct UnitRun {
         recorders.back().deepest = depth + 1;
         recorders.back().entriesBefore = entries;
         ++entries;
-        table.setReadObserver(&readBuffer);
+        table.setReadObserver(this);
         walk(header, *h, depth + 1);
-        drainReads();
         Recorder done = std::move(recorders.back());
         recorders.pop_back();
         if (recorders.empty())
@@ -438,15 +445,16 @@ struct UnitRun {
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();
-        effect->reads = std::move(done.reads);
+        effect->reads.reserve(done.reads.size());
+        for (const auto& r : done.reads)
+            effect->reads.emplace_back(std::string(r.first), r.second);
         effect->onceReads = std::move(done.onceReads);
-        for (const std::string& name : done.written)
-        {
+        for (const std::string_view name : done.written) {
             const MacroEntry* entry = table.entry(name);
             if (entry && entry->state == MacroState::Defined && entry->definition->name == name)
                 effect->defines.push_back(entry->definition);
             else
-                effect->writes.emplace_back(name, table.lookup(name));
+                effect->writes.emplace_back(std::string(name), table.lookup(name));
         }
         effect->onceEntered = std::move(done.onceEntered);
         effect->warnings = std::move(done.warnings);
@@ -465,7 +473,7 @@ struct UnitRun {
             memo.store(header, std::move(effect));
     }
 
-    std::uint64_t fingerprintOf(const std::string& name) const
+    std::uint64_t fingerprintOf(std::string_view name) const
     {
         if (const MacroEntry* entry = table.entry(name))
             return stateFingerprint(*entry);
@@ -521,18 +529,20 @@ struct UnitRun {
     void fold(const HeaderEffect& e)
     {
         Recorder& r = recorders.back();
-        for (const auto& read : e.reads)
-            if (!r.writtenNames.count(read.first) && r.readNames.insert(read.first).second)
-                r.reads.push_back(read);
+        for (const auto& read : e.reads) {
+            if (r.writtenNames.count(read.first) || r.readNames.count(read.first))
+                continue;
+            const std::string_view kept = r.keep(read.first);
+            r.readNames.insert(kept);
+            r.reads.emplace_back(kept, read.second);
+        }
         for (const auto& once : e.onceReads)
             if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
                 r.onceReads.push_back(once);
         for (const auto& d : e.defines)
-            if (r.writtenNames.insert(d->name).second)
-                r.written.push_back(d->name);
+            noteWrite(d->name);
         for (const auto& w : e.writes)
-            if (r.writtenNames.insert(w.first).second)
-                r.written.push_back(w.first);
+            noteWrite(w.first);
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
     }
