@@ -15,6 +15,9 @@
 // header texts are taken to be the same, so share one memo only between units
 // that use the same resolver and files).
 //
+// Effects refer to the definitions of the HeaderCache of the units that
+// recorded them: the cache must outlive the memo.
+//
 // Shared by all workers: find() and store() are thread-safe. Bounded: at most
 // `maxEffectsPerHeader` effects for one header and `maxBytes` (an estimate of
 // the memory held) in all; past that, store() keeps nothing new.

@@ -187,7 +187,7 @@ void MacroTable::grow()
     }
 }
 
-MacroEntry& MacroTable::slot(std::string_view name)
+MacroEntry& MacroTable::slot(std::string_view name, bool withPrevious)
 {
     const std::uint64_t hash = nameHash(name);
     if ((used + 1) * 4 > slots.size() * 3)
@@ -197,10 +197,10 @@ MacroEntry& MacroTable::slot(std::string_view name)
     for (; slots[i].used; i = (i + 1) & mask)
         if (slots[i].hash == hash && slots[i].name == name)
             return slots[i].entry;
-    MacroEntry initial = lookup(name);
     Slot& fresh = slots[i];
+    if (withPrevious)
+        fresh.entry = lookup(name);
     fresh.name = keepName(name);
-    fresh.entry = std::move(initial);
     fresh.hash = hash;
     fresh.used = true;
     ++used;
@@ -213,7 +213,7 @@ void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 {
     if (!definition)
         return;
-    MacroEntry& e = slot(definition->name);
+    MacroEntry& e = slot(definition->name, false);
     e.state = MacroState::Defined;
     e.alternatives.clear();
     e.definition = std::move(definition);
@@ -221,7 +221,7 @@ void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 
 void MacroTable::undefine(std::string_view name)
 {
-    MacroEntry& e = slot(name);
+    MacroEntry& e = slot(name, false);
     e.state = MacroState::Undefined;
     e.definition.reset();
     e.alternatives.clear();
@@ -266,7 +266,7 @@ void MacroTable::undefineUnder(std::string_view name, const std::string& conditi
     addAlternative(slot(name), MacroAlternative{nullptr, condition});
 }
 
-void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name) = std::move(entry); }
+void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name, false) = std::move(entry); }
 
 const MacroEntry* MacroTable::entry(std::string_view name) const
 {

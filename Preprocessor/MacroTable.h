@@ -137,7 +137,9 @@ private:
     static std::uint64_t nameHash(std::string_view name);
     // The entry of a name written in this table (not its base), else null.
     const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
-    MacroEntry& slot(std::string_view name);
+    // The entry of a name, made if new: as the base or policy sees it when
+    // `withPrevious`, else default (for a write that replaces it whole).
+    MacroEntry& slot(std::string_view name, bool withPrevious = true);
     void grow();
     // A copy of `name` that lives as long as the table.
     std::string_view keepName(std::string_view name);

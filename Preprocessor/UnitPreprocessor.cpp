@@ -262,7 +262,10 @@ struct UnitRun : ReadObserver {
     {
         switch (d.name) {
         case DirectiveName::Define: {
-            std::shared_ptr<const MacroDefinition> def = d.definition;
+            // The cache holds its definitions as long as it lives: tables and
+            // effects share them without counting (no atomic count shared by
+            // every worker, for names that every unit defines).
+            std::shared_ptr<const MacroDefinition> def(std::shared_ptr<const MacroDefinition>(), d.definition.get());
             if (!d.defineParsed) {
                 if (auto parsed = parseDefine(d.body)) {
                     auto own = std::make_shared<MacroDefinition>(*parsed);

@@ -80,12 +80,15 @@ struct UnitResult {
     std::vector<LiveInclude> includes; // the main file's live #includes, in order
     std::size_t headersWalked = 0;     // included files whose directives were walked
     std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
-    MacroTable macros;                 // the macros at the end of the unit
+    // The macros at the end of the unit. Definitions read from included
+    // files are the HeaderCache's: the table is valid while the cache lives.
+    MacroTable macros;
 };
 
 class UnitPreprocessor {
 public:
-    // All three must outlive the preprocessor.
+    // All three must outlive the preprocessor (and the cache the results' macro
+    // tables; the memo holds the cache's definitions too).
     UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
 
     UnitResult run(const std::string& path, std::string_view text) const;
