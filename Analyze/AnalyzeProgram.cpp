@@ -106,7 +106,9 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     std::vector<IncludeSearch::CompileUnit> units;
     if (!loadCompileCommands(options, err, units))
         return exitUsage;
-    SourcePreprocessor preprocessor(options, units);
+    // The cache and memo of the includes are let go as soon as no pass needs
+    // them, before the report is written.
+    auto preprocessor = std::make_unique<SourcePreprocessor>(options, units);
     const std::unique_ptr<ThreadPool> pool = startPool(options, err);
     if (!pool)
         return exitUsage;
@@ -115,7 +117,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const Clock::time_point typesStart = Clock::now();
     TypePassResult types;
     {
-        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), preprocessor, progress);
+        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), *preprocessor, progress);
         pass.start();
         types = pass.wait();
     }
@@ -125,6 +127,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         err << timingLine("types", typesSeconds) << std::flush;
 
     if (options.report == Report::Types) {
+        preprocessor.reset();
         TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
@@ -146,10 +149,11 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     types.table.reset();
     DependencyPassResult dependencies;
     {
-        DependencyPass pass(*pool, analysis, std::move(types.files), preprocessor, progress);
+        DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
         pass.start();
         dependencies = pass.wait();
     }
+    preprocessor.reset();
     progress.clear();
     const double dependencySeconds = secondsSince(dependenciesStart);
     if (options.timings)

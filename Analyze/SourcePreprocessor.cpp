@@ -78,13 +78,13 @@ class SourcePreprocessor::Configuration {
 public:
     Configuration(const std::string& root, const std::vector<std::string>& includeDirs,
                   Preprocessor::UnitOptions options)
-        : resolver(IncludeSearch::IncludeFolders(root, includeDirs)), headers(readWhole), options(std::move(options))
+        : resolver(IncludeSearch::IncludeFolders(root, includeDirs)), headers(readWhole),
+          unit(resolver, headers, memo, std::move(options))
     {
     }
 
     LiveSource live(const std::string& path, std::string_view text)
     {
-        Preprocessor::UnitPreprocessor unit(resolver, headers, memo, options);
         Preprocessor::UnitResult result = unit.run(path, text);
         return LiveSource{std::move(result.liveText), std::move(result.warnings)};
     }
@@ -92,8 +92,12 @@ public:
 private:
     DiskResolver resolver;
     Preprocessor::HeaderCache headers;
-    Preprocessor::IncludeMemo memo;
-    Preprocessor::UnitOptions options;
+    // Bounded below the memo's own default: past about 64 MiB more effects
+    // saved few walks on large trees, and the run has its peak memory to keep.
+    Preprocessor::IncludeMemo memo{std::size_t(64) << 20};
+    // Built once (its initial table from the predefined macros and the
+    // command line) and run by every worker at once.
+    Preprocessor::UnitPreprocessor unit;
 };
 
 std::string describeWarning(const Preprocessor::PreprocessorWarning& warning)
@@ -109,6 +113,7 @@ bool WarningOrder::operator()(const Preprocessor::PreprocessorWarning& a,
 }
 
 SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector<IncludeSearch::CompileUnit>& units)
+    : keepBetweenPasses(options.report == Report::Dependencies)
 {
     const auto configure = [&](const IncludeSearch::CompileUnit* unit) {
         std::vector<std::string> dirs = options.includeDirs;
@@ -146,10 +151,96 @@ SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector
 
 SourcePreprocessor::~SourcePreprocessor() = default;
 
+namespace {
+
+std::uint64_t sourceHashOf(std::string_view text) { return std::hash<std::string_view>()(text); }
+
+// The next line of `text` from `at`, its line end included.
+std::string_view lineAt(std::string_view text, std::size_t at)
+{
+    const std::size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at + 1);
+}
+
+} // namespace
+
+SourcePreprocessor::KeptLines SourcePreprocessor::keep(std::string_view source, const LiveSource& live)
+{
+    KeptLines k;
+    k.sourceHash = sourceHashOf(source);
+    k.sourceSize = source.size();
+    k.warnings = live.warnings;
+    const std::string_view out = live.text;
+    std::size_t a = 0;
+    std::size_t b = 0;
+    std::uint32_t line = 0;
+    while (a < source.size() || b < out.size()) {
+        const std::string_view from = lineAt(source, a);
+        const std::string_view to = lineAt(out, b);
+        if (from != to) {
+            k.lines.push_back(line);
+            k.text.append(to);
+        }
+        a += from.size();
+        b += to.size();
+        ++line;
+    }
+    k.lines.shrink_to_fit();
+    k.text.shrink_to_fit();
+    return k;
+}
+
+bool SourcePreprocessor::restore(std::string_view source, const KeptLines& k, LiveSource& live)
+{
+    if (source.size() != k.sourceSize || sourceHashOf(source) != k.sourceHash)
+        return false;
+    live.text.clear();
+    live.text.reserve(source.size() + k.text.size());
+    std::size_t a = 0;
+    std::size_t b = 0;
+    std::size_t next = 0; // index into k.lines
+    for (std::uint32_t line = 0; a < source.size() || next < k.lines.size(); ++line) {
+        const std::string_view from = lineAt(source, a);
+        a += from.size();
+        if (next < k.lines.size() && k.lines[next] == line) {
+            const std::string_view to = lineAt(k.text, b);
+            b += to.size();
+            live.text.append(to);
+            ++next;
+        } else {
+            live.text.append(from);
+        }
+    }
+    live.warnings = k.warnings;
+    return true;
+}
+
 LiveSource SourcePreprocessor::live(const std::string& path, std::string_view text)
 {
+    bool had = false;
+    if (keepBetweenPasses) {
+        KeptLines record;
+        {
+            std::lock_guard<std::mutex> lock(keptMutex);
+            auto it = kept.find(path);
+            if (it != kept.end()) {
+                record = std::move(it->second);
+                kept.erase(it);
+                had = true;
+            }
+        }
+        LiveSource restored;
+        if (had && restore(text, record, restored))
+            return restored;
+    }
     const auto found = byFile.find(path);
-    return (found == byFile.end() ? *configurations.front() : *found->second).live(path, text);
+    LiveSource result = (found == byFile.end() ? *configurations.front() : *found->second).live(path, text);
+    if (keepBetweenPasses && !had) {
+        KeptLines record = keep(text, result);
+        std::lock_guard<std::mutex> lock(keptMutex);
+        kept.emplace(path, std::move(record));
+    }
+    return result;
 }
 
 } // namespace Analyze

@@ -12,12 +12,21 @@
 // line, its -D/-U after the command line's, its standard unless --std is
 // given); every other file with the flags of the database's first unit.
 // live() is safe to call from many threads at once.
+//
+// In a run of both passes (--deps) each file's live text is kept from the
+// first live() of it to the second, so that the second costs no
+// preprocessing: kept as the lines that differ from the source, with a hash
+// of the source; when the second call's text has another hash (the file
+// changed between the passes) it is preprocessed again. Each kept record is
+// let go when it is used.
 
 #include "Analyze/Options.h"
 #include "IncludeSearch/CompileCommands.h"
 #include "Preprocessor/Warning.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +59,20 @@ public:
 
 private:
     class Configuration;
+    // A live text as the lines that differ from its source.
+    struct KeptLines {
+        std::uint64_t sourceHash = 0;
+        std::size_t sourceSize = 0;
+        std::vector<std::uint32_t> lines; // 0-based numbers of the lines that differ, ascending
+        std::string text;                 // those lines' live text, each with its line end
+        std::vector<Preprocessor::PreprocessorWarning> warnings;
+    };
+    static KeptLines keep(std::string_view source, const LiveSource& live);
+    static bool restore(std::string_view source, const KeptLines& kept, LiveSource& live);
+
+    bool keepBetweenPasses = false;
+    std::mutex keptMutex;
+    std::unordered_map<std::string, KeptLines> kept;
     std::vector<std::unique_ptr<Configuration>> configurations; // [0]: files the database does not list
     std::unordered_map<std::string, Configuration*> byFile;
 };

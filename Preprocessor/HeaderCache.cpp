@@ -4,6 +4,7 @@
 #include "Tokenizer/Lexer.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Preprocessor {
 
@@ -78,6 +79,11 @@ std::string guardOpened(const CachedDirective& d)
     return std::string();
 }
 
+bool isConditional(DirectiveName n)
+{
+    return n <= DirectiveName::Endif;
+}
+
 bool opensConditional(DirectiveName n)
 {
     return n == DirectiveName::If || n == DirectiveName::Ifdef || n == DirectiveName::Ifndef;
@@ -85,7 +91,7 @@ bool opensConditional(DirectiveName n)
 
 } // namespace
 
-CachedDirective readCachedDirective(std::string_view source, const Token& token)
+CachedDirective readCachedDirective(std::string_view source, const Token& token, bool allText)
 {
     const Tokenizer::Directive d = Tokenizer::readDirective(source, token);
     CachedDirective c;
@@ -93,8 +99,11 @@ CachedDirective readCachedDirective(std::string_view source, const Token& token)
     c.line = token.line;
     const std::string_view text = token.text(source);
     c.lastLine = token.line + std::uint32_t(std::count(text.begin(), text.end(), '\n'));
-    c.body = lexRange(source, d.bodyBegin, d.bodyEnd, d.bodyLine);
-    c.bodyText = oneLine(trimmed(source.substr(d.bodyBegin, d.bodyEnd - d.bodyBegin)));
+    const bool conditional = isConditional(c.name);
+    if (allText || conditional || (c.name != DirectiveName::Other && c.name != DirectiveName::Null))
+        c.body = lexRange(source, d.bodyBegin, d.bodyEnd, d.bodyLine);
+    if (allText || conditional)
+        c.bodyText = oneLine(trimmed(source.substr(d.bodyBegin, d.bodyEnd - d.bodyBegin)));
     return c;
 }
 
@@ -120,7 +129,7 @@ HeaderDirectives readHeaderDirectives(std::string_view text)
         }
         if (closed)
             codeAfterGuard = true;
-        CachedDirective d = readCachedDirective(text, t);
+        CachedDirective d = readCachedDirective(text, t, false);
         if (h.directives.empty() && !codeBefore)
             candidate = guardOpened(d);
         if (opensConditional(d.name)) {
@@ -159,39 +168,72 @@ HeaderDirectives readHeaderDirectives(std::string_view text)
 
 struct HeaderCache::Slot {
     std::mutex mutex;
-    bool done = false;
+    bool done = false;                     // under `mutex`
+    std::atomic<bool> ready{false};        // `value` is final: read without the lock
     std::shared_ptr<const HeaderDirectives> value;
 };
 
 HeaderCache::HeaderCache(FileReader reader_) : reader(std::move(reader_)) {}
 
+HeaderCache::~HeaderCache() = default;
+
 std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path)
 {
-    std::shared_ptr<Slot> slot;
+    Slot* slot = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::shared_ptr<Slot>& s = slots[path];
-        if (!s)
-            s = std::make_shared<Slot>();
-        slot = s;
+        std::shared_lock<std::shared_mutex> lock(mutex);
+        auto it = slots.find(path);
+        if (it != slots.end())
+            slot = it->second.get();
     }
+    if (!slot) {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        std::unique_ptr<Slot>& s = slots[path];
+        if (!s)
+            s = std::make_unique<Slot>();
+        slot = s.get();
+    }
+    if (slot->ready.load(std::memory_order_acquire))
+        return slot->value;
     // Callers of the same file wait here for the one that lexes it.
     std::lock_guard<std::mutex> lock(slot->mutex);
     if (!slot->done) {
         slot->done = true;
         if (std::optional<std::string> text = reader(path)) {
-            slot->value = std::make_shared<const HeaderDirectives>(readHeaderDirectives(*text));
-            std::lock_guard<std::mutex> count(mutex);
+            HeaderDirectives read = readHeaderDirectives(*text);
+            for (CachedDirective& d : read.directives) {
+                // What a walk does not read of a directive is not kept: the
+                // text of all but conditionals, the body of #error and the
+                // like, all of an #undef's body but its name.
+                if (d.name != DirectiveName::Define) {
+                    if (!isConditional(d.name))
+                        d.bodyText = std::string();
+                    if (d.name == DirectiveName::Other || d.name == DirectiveName::Null)
+                        d.body = std::vector<PPToken>();
+                    else if (d.name == DirectiveName::Undef && d.body.size() > 1)
+                        d.body.resize(1);
+                    d.body.shrink_to_fit();
+                    continue;
+                }
+                if (auto parsed = parseDefine(d.body)) {
+                    auto definition = std::make_shared<MacroDefinition>(*parsed);
+                    definition->file = path;
+                    definition->line = d.line;
+                    definition->cached = true;
+                    d.definition = std::move(definition);
+                }
+                d.defineParsed = true;
+                d.body = std::vector<PPToken>();
+                d.bodyText = std::string();
+            }
+            slot->value = std::make_shared<const HeaderDirectives>(std::move(read));
             ++lexed;
         }
+        slot->ready.store(true, std::memory_order_release);
     }
     return slot->value;
 }
 
-std::size_t HeaderCache::filesLexed() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return lexed;
-}
+std::size_t HeaderCache::filesLexed() const { return lexed.load(); }
 
 } // namespace Preprocessor

@@ -5,17 +5,21 @@
 // system), lexes it, and keeps only its directives with their bodies as
 // tokens, plus whether the whole file is guarded (#ifndef X / #define X ...
 // #endif with only comments outside, or "#if !defined X") and whether it has
-// "#pragma once". Each file is lexed once: many threads may call get() at
+// "#pragma once". Its #define directives are parsed once into shared
+// definitions (see CachedDirective). Each file is lexed once: many threads may call get() at
 // once, a second caller of a file being lexed waits for it. Entries are never
 // evicted; a file that cannot be read is remembered as such (null).
 
+#include "Preprocessor/MacroTable.h"
 #include "Preprocessor/PPToken.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,6 +40,11 @@ struct CachedDirective {
     std::uint32_t lastLine = 0; // of the directive's last character
     std::vector<PPToken> body;  // the tokens after the directive name
     std::string bodyText;       // the body as written on one line (splices removed), for condition texts
+    // A #define that get() kept: its definition, parsed once with the file
+    // and line (null when malformed), and `defineParsed` set; the body and
+    // text are then dropped.
+    std::shared_ptr<const MacroDefinition> definition;
+    bool defineParsed = false;
 };
 
 struct HeaderDirectives {
@@ -47,14 +56,17 @@ struct HeaderDirectives {
 // The directives of `text`, as get() keeps them.
 HeaderDirectives readHeaderDirectives(std::string_view text);
 
-// One directive token of `source` (kind Directive) read into its parts.
-CachedDirective readCachedDirective(std::string_view source, const Tokenizer::Token& token);
+// One directive token of `source` (kind Directive) read into its parts. A
+// directive other than a conditional gets no bodyText unless `allText`; an
+// #error, #line, #warning or unknown one no body either.
+CachedDirective readCachedDirective(std::string_view source, const Tokenizer::Token& token, bool allText = true);
 
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
 
 class HeaderCache {
 public:
     explicit HeaderCache(FileReader reader);
+    ~HeaderCache();
     HeaderCache(const HeaderCache&) = delete;
     HeaderCache& operator=(const HeaderCache&) = delete;
 
@@ -66,9 +78,9 @@ public:
 private:
     struct Slot;
     FileReader reader;
-    mutable std::mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<Slot>> slots;
-    std::size_t lexed = 0;
+    std::shared_mutex mutex; // over the map; each slot has its own for its lexing
+    std::unordered_map<std::string, std::unique_ptr<Slot>> slots; // never erased: slots stay where they are
+    std::atomic<std::size_t> lexed{0};
 };
 
 } // namespace Preprocessor

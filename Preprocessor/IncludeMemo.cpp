@@ -67,7 +67,7 @@ struct Hasher {
 
 std::size_t definitionBytes(const MacroDefinition* d)
 {
-    if (!d)
+    if (!d || d->cached)
         return 0;
     std::size_t n = sizeof(MacroDefinition) + d->name.size();
     for (const PPToken& t : d->replacement)
@@ -100,10 +100,12 @@ std::size_t HeaderEffect::approximateBytes() const
         n += r.first.size() + 48;
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
+    for (const auto& d : defines)
+        n += sizeof(d) + definitionBytes(d.get());
     for (const auto& w : writes) {
         n += w.first.size() + sizeof(MacroEntry) + 32;
         // Definitions are shared with the units' tables, but counted here as
-        // the memo may be the last holder.
+        // the memo may be the last holder, unless the header cache holds them.
         n += definitionBytes(w.second.definition.get());
         for (const MacroAlternative& a : w.second.alternatives)
             n += definitionBytes(a.definition.get()) + a.condition.size();
@@ -127,6 +129,19 @@ std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std:
     if (it == byPath.end())
         return {};
     return it->second;
+}
+
+std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
+                                                      const std::function<bool(const HeaderEffect&)>& holds) const
+{
+    std::shared_lock<std::shared_mutex> lock(mutex);
+    auto it = byPath.find(path);
+    if (it == byPath.end())
+        return nullptr;
+    for (const std::shared_ptr<const HeaderEffect>& effect : it->second)
+        if (holds(*effect))
+            return effect;
+    return nullptr;
 }
 
 void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)

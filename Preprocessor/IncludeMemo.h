@@ -7,12 +7,16 @@
 // (in a condition, a computed #include, "defined", an expansion) before it
 // wrote it, with a fingerprint of that name's state on entry; each
 // "#pragma once" file whose entered/not-entered state it consulted; the final
-// state of every name it wrote (nested includes folded in); the once-files it
+// state of every name it wrote (nested includes folded in; a Defined one is
+// kept as its definition alone); the once-files it
 // entered; its warnings; the number of files it walked. An effect applies to
 // a later inclusion of the same header when every read name has the same
 // fingerprint there and every once-file the same state (the resolver and the
 // header texts are taken to be the same, so share one memo only between units
 // that use the same resolver and files).
+//
+// Effects refer to the definitions of the HeaderCache of the units that
+// recorded them: the cache must outlive the memo.
 //
 // Shared by all workers: find() and store() are thread-safe. Bounded: at most
 // `maxEffectsPerHeader` effects for one header and `maxBytes` (an estimate of
@@ -23,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -54,11 +59,22 @@ struct WalkedFiles {
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
+    // The final state of each name written: Defined ones as their definition
+    // (named by its own name), the others with their names.
+    std::vector<std::shared_ptr<const MacroDefinition>> defines;
     std::vector<std::pair<std::string, MacroEntry>> writes;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     WalkedFiles walked;
+    std::size_t height = 0; // how much deeper than the header its nested walks went
+    // The unit's include depth was passed inside (see UnitPreprocessor.h):
+    // the effect then holds only for an entry at `entryDepth` under the same
+    // `maxIncludeDepth`, where the walk made `entriesMade` entries first.
+    bool cutByDepth = false;
+    std::size_t entryDepth = 0;
+    std::size_t maxIncludeDepth = 0;
+    std::size_t entriesMade = 0;
 
     std::size_t approximateBytes() const;
 };
@@ -72,6 +88,11 @@ public:
     // The effects recorded for `path`, newest last (a snapshot: safe to use
     // while others store).
     std::vector<std::shared_ptr<const HeaderEffect>> effects(const std::string& path) const;
+    // The oldest effect recorded for `path` for which `holds` is true, else
+    // null. `holds` runs under the memo's shared lock: it must not call the
+    // memo.
+    std::shared_ptr<const HeaderEffect> find(const std::string& path,
+                                             const std::function<bool(const HeaderEffect&)>& holds) const;
     void store(const std::string& path, std::shared_ptr<const HeaderEffect> effect);
 
     std::size_t effectCount() const;

@@ -203,6 +203,63 @@ TEST(Includes, BoundsOnDepthAndOnTheNumberOfIncludedFiles)
     EXPECT_EQ(full.macros.state("FROM_DEEP"), MacroState::Defined);
 }
 
+TEST(Includes, AWalkCutByTheDepthIsReplayedOnlyWhereTheSameCutHappens)
+{
+    // A header that includes itself outside its guard (as a C library's
+    // limits.h does with #include_next) recurses to the depth bound.
+    Project p;
+    p.files.add("limits.h", "#ifndef LIMITS_H\n#define LIMITS_H\n#define MAX 1\n#endif\n"
+                            "#include \"limits.h\"\n#define AFTER_CUT 2\n");
+    p.files.add("top.h", "#include \"limits.h\"\n");
+    p.files.add("later.h", "#define LATER 3\n");
+    UnitOptions options;
+    options.maxIncludeDepth = 12;
+    const std::string main = "#include \"top.h\"\n#include \"later.h\"\n";
+    const UnitResult walked = p.run(main, options);
+    EXPECT_EQ(walked.headersWalked, 12u);
+    const UnitResult replayed = p.run(main, options);
+    EXPECT_EQ(replayed.headersWalked, 0u);
+    EXPECT_EQ(replayed.headersFromMemo, 1u);
+    for (const UnitResult* r : {&walked, &replayed}) {
+        ASSERT_EQ(r->warnings.size(), 1u);
+        EXPECT_EQ(r->warnings[0].file, "limits.h");
+        EXPECT_EQ(definitionText(*r, "MAX"), "1");
+        EXPECT_EQ(definitionText(*r, "AFTER_CUT"), "2");
+        EXPECT_EQ(r->macros.state("LATER"), MacroState::Undefined); // nothing followed after the cut
+    }
+
+    // Entered one level deeper, top.h is cut one level earlier: walked, not
+    // replayed, down to the first limits.h whose state and depth the first
+    // unit's walk had at the same level.
+    p.files.add("outer.h", "#include \"top.h\"\n");
+    const UnitResult deeper = p.run("#include \"outer.h\"\n#include \"later.h\"\n", options);
+    EXPECT_EQ(deeper.headersWalked, 3u);
+    EXPECT_EQ(deeper.headersFromMemo, 1u);
+    EXPECT_EQ(deeper.warnings.size(), 1u);
+    EXPECT_EQ(definitionText(deeper, "AFTER_CUT"), "2");
+    UnitOptions roomy;
+    roomy.maxIncludeDepth = 20;
+    const UnitResult uncut = p.run(main, roomy);
+    EXPECT_EQ(uncut.headersWalked, 20u);
+    EXPECT_EQ(uncut.headersFromMemo, 0u);
+
+    // A header replayed near the bound whose walk went deeper than the room
+    // left there is walked again, and cut.
+    Project q;
+    q.files.add("a.h", "#include \"b.h\"\n#define A 1\n");
+    q.files.add("b.h", "#include \"c.h\"\n");
+    q.files.add("c.h", "#define C 1\n");
+    q.files.add("d1.h", "#include \"a.h\"\n");
+    q.files.add("d2.h", "#include \"d1.h\"\n");
+    UnitOptions three;
+    three.maxIncludeDepth = 3;
+    EXPECT_TRUE(q.run("#include \"a.h\"\n", three).warnings.empty());
+    const UnitResult cut = q.run("#include \"d2.h\"\n", three);
+    EXPECT_EQ(cut.warnings.size(), 1u);
+    EXPECT_EQ(cut.macros.state("C"), MacroState::Undefined);
+    EXPECT_EQ(definitionText(cut, "A"), "1");
+}
+
 TEST(Includes, DefinitionsUnderUndecidedConditionsBecomeUnknown)
 {
     Project p;

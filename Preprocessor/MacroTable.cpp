@@ -80,52 +80,140 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
     return macro;
 }
 
-MacroTable::MacroTable(const MacroTable& other) { copyFrom(other); }
+MacroTable::MacroTable(const MacroTable& other) { *this = other; }
 
 MacroTable& MacroTable::operator=(const MacroTable& other)
 {
-    if (this != &other) {
-        entries.clear();
-        filter.fill(0);
-        copyFrom(other);
-    }
-    return *this;
-}
-
-void MacroTable::copyFrom(const MacroTable& other)
-{
-    entries.reserve(other.entries.size());
-    for (const auto& kv : other.entries) {
-        auto copy = std::make_unique<Slot>(*kv.second);
-        const std::string_view key = copy->name;
-        entries.emplace(key, std::move(copy));
-    }
+    if (this == &other)
+        return *this;
+    slots = other.slots;
+    names.clear();
+    chunkLeft = 0;
+    for (Slot& s : slots)
+        if (s.used)
+            s.name = keepName(s.name);
+    used = other.used;
+    base = other.base;
     outside = other.outside;
     observer = other.observer;
     filter = other.filter;
+    return *this;
 }
 
-MacroEntry& MacroTable::slot(std::string_view name)
+MacroTable::MacroTable(MacroTable&& other) noexcept { *this = std::move(other); }
+
+MacroTable& MacroTable::operator=(MacroTable&& other) noexcept
 {
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry;
+    if (this == &other)
+        return *this;
+    slots = std::move(other.slots);
+    names = std::move(other.names); // the chunks stay where they are: the names' views stay valid
+    chunkNext = other.chunkNext;
+    chunkLeft = other.chunkLeft;
+    used = other.used;
+    base = std::move(other.base);
+    outside = std::move(other.outside);
+    observer = other.observer;
+    filter = other.filter;
+    other.slots.clear();
+    other.names.clear();
+    other.chunkNext = nullptr;
+    other.chunkLeft = 0;
+    other.used = 0;
+    return *this;
+}
+
+std::string_view MacroTable::keepName(std::string_view name)
+{
+    constexpr std::size_t kChunk = 16384;
+    if (name.size() > chunkLeft) {
+        const std::size_t size = std::max(kChunk, name.size());
+        names.push_back(std::make_unique<char[]>(size));
+        chunkNext = names.back().get();
+        chunkLeft = size;
+    }
+    std::copy(name.begin(), name.end(), chunkNext);
+    const std::string_view kept(chunkNext, name.size());
+    chunkNext += name.size();
+    chunkLeft -= name.size();
+    return kept;
+}
+
+MacroTable MacroTable::over(std::shared_ptr<const MacroTable> base)
+{
+    MacroTable table;
+    if (base)
+        table.filter = base->filter;
+    table.base = std::move(base);
+    return table;
+}
+
+std::uint64_t MacroTable::nameHash(std::string_view name)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h ^ (h >> 29);
+}
+
+const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) const
+{
+    if (slots.empty())
+        return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots[i];
+        if (!s.used)
+            return nullptr;
+        if (s.hash == hash && s.name == name)
+            return &s.entry;
+    }
+}
+
+void MacroTable::grow()
+{
+    std::vector<Slot> old = std::move(slots);
+    slots = std::vector<Slot>(!old.empty() ? old.size() * 2 : base ? 1024 : 64);
+    const std::size_t mask = slots.size() - 1;
+    for (Slot& s : old) {
+        if (!s.used)
+            continue;
+        std::size_t i = std::size_t(s.hash) & mask;
+        while (slots[i].used)
+            i = (i + 1) & mask;
+        slots[i] = std::move(s);
+    }
+}
+
+MacroEntry& MacroTable::slot(std::string_view name, bool withPrevious)
+{
+    const std::uint64_t hash = nameHash(name);
+    if ((used + 1) * 4 > slots.size() * 3)
+        grow();
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = std::size_t(hash) & mask;
+    for (; slots[i].used; i = (i + 1) & mask)
+        if (slots[i].hash == hash && slots[i].name == name)
+            return slots[i].entry;
+    Slot& fresh = slots[i];
+    if (withPrevious)
+        fresh.entry = lookup(name);
+    fresh.name = keepName(name);
+    fresh.hash = hash;
+    fresh.used = true;
+    ++used;
     const std::uint32_t h = filterHash(name);
     filter[h >> 6] |= std::uint64_t(1) << (h & 63);
-    auto fresh = std::make_unique<Slot>();
-    fresh->name = std::string(name);
-    fresh->entry = lookup(name);
-    const std::string_view key = fresh->name;
-    MacroEntry& entry = fresh->entry;
-    entries.emplace(key, std::move(fresh));
-    return entry;
+    return fresh.entry;
 }
 
 void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 {
     if (!definition)
         return;
-    MacroEntry& e = slot(definition->name);
+    MacroEntry& e = slot(definition->name, false);
     e.state = MacroState::Defined;
     e.alternatives.clear();
     e.definition = std::move(definition);
@@ -133,7 +221,7 @@ void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 
 void MacroTable::undefine(std::string_view name)
 {
-    MacroEntry& e = slot(name);
+    MacroEntry& e = slot(name, false);
     e.state = MacroState::Undefined;
     e.definition.reset();
     e.alternatives.clear();
@@ -178,39 +266,42 @@ void MacroTable::undefineUnder(std::string_view name, const std::string& conditi
     addAlternative(slot(name), MacroAlternative{nullptr, condition});
 }
 
-void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name) = std::move(entry); }
+void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name, false) = std::move(entry); }
+
+const MacroEntry* MacroTable::entry(std::string_view name) const
+{
+    if (!mayHold(name))
+        return nullptr;
+    const std::uint64_t hash = nameHash(name);
+    for (const MacroTable* t = this; t; t = t->base.get())
+        if (const MacroEntry* e = t->own(name, hash))
+            return e;
+    return nullptr;
+}
 
 MacroState MacroTable::state(std::string_view name) const
 {
     if (observer)
-        observer->emplace_back(name);
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry.state;
+        observer->read(name);
+    if (const MacroEntry* e = entry(name))
+        return e->state;
     return outside && outside(name) ? MacroState::Unknown : MacroState::Undefined;
 }
 
 const MacroDefinition* MacroTable::find(std::string_view name) const
 {
     if (observer)
-        observer->emplace_back(name);
-    auto it = entries.find(name);
-    if (it == entries.end() || it->second->entry.state != MacroState::Defined)
+        observer->read(name);
+    const MacroEntry* e = entry(name);
+    if (!e || e->state != MacroState::Defined)
         return nullptr;
-    return it->second->entry.definition.get();
-}
-
-const MacroEntry* MacroTable::entry(std::string_view name) const
-{
-    auto it = entries.find(name);
-    return it == entries.end() ? nullptr : &it->second->entry;
+    return e->definition.get();
 }
 
 MacroEntry MacroTable::lookup(std::string_view name) const
 {
-    auto it = entries.find(name);
-    if (it != entries.end())
-        return it->second->entry;
+    if (const MacroEntry* e = entry(name))
+        return *e;
     MacroEntry e;
     if (outside && outside(name))
         e.state = MacroState::Unknown;
@@ -222,12 +313,32 @@ void MacroTable::setOutsidePolicy(std::function<bool(std::string_view)> mayBeDef
     outside = std::move(mayBeDefinedOutside);
 }
 
-void MacroTable::setReadObserver(std::vector<std::string>* names) { observer = names; }
+void MacroTable::setReadObserver(ReadObserver* readObserver) { observer = readObserver; }
+
+std::size_t MacroTable::size() const
+{
+    std::size_t n = 0;
+    forEach([&](std::string_view, const MacroEntry&) { ++n; });
+    return n;
+}
 
 void MacroTable::forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const
 {
-    for (const auto& kv : entries)
-        f(kv.first, kv.second->entry);
+    for (const Slot& s : slots)
+        if (s.used)
+            f(s.name, s.entry);
+    for (const MacroTable* b = base.get(); b; b = b->base.get()) {
+        for (const Slot& s : b->slots) {
+            if (!s.used)
+                continue;
+            // Shadowed by a table above it?
+            bool shadowed = false;
+            for (const MacroTable* t = this; t != b && !shadowed; t = t->base.get())
+                shadowed = t->own(s.name, s.hash) != nullptr;
+            if (!shadowed)
+                f(s.name, s.entry);
+        }
+    }
 }
 
 } // namespace Preprocessor

@@ -12,8 +12,11 @@
 //
 // define() replaces any earlier definition (no diagnostics for a changed
 // redefinition). Definitions are immutable and shared: copying a table is
-// cheap per name and never copies replacement lists. Not thread-safe for
-// writes; a const table may be read from many threads.
+// cheap per name and never copies replacement lists. A table made over() a
+// shared base starts as the base without copying it: it holds only the names
+// written since (in a flat open-addressing array, no allocation per name
+// beyond its spelling), and copying it copies only those. Not thread-safe for
+// writes; a const table (and so a base) may be read from many threads.
 
 #include "Preprocessor/PPToken.h"
 
@@ -24,7 +27,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Preprocessor {
@@ -39,6 +41,7 @@ struct MacroDefinition {
     std::vector<PPToken> replacement;
     std::string file; // where it was defined; empty for predefined and -D
     std::uint32_t line = 0;
+    bool cached = false; // held by a HeaderCache for its whole life: others that share it add no memory
 
     // The index of `name` among the parameters, or -1.
     int parameterIndex(std::string_view name) const;
@@ -51,6 +54,13 @@ struct MacroDefinition {
 // tokens after the word "define". Null when the body does not start with a
 // name or its parameter list is malformed.
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body);
+
+// Told of every name a table's state() or find() is asked about.
+class ReadObserver {
+public:
+    virtual ~ReadObserver() = default;
+    virtual void read(std::string_view name) = 0;
+};
 
 enum class MacroState : std::uint8_t { Undefined, Defined, Unknown };
 
@@ -72,8 +82,12 @@ public:
     MacroTable() = default;
     MacroTable(const MacroTable& other);
     MacroTable& operator=(const MacroTable& other);
-    MacroTable(MacroTable&&) noexcept = default;
-    MacroTable& operator=(MacroTable&&) noexcept = default;
+    MacroTable(MacroTable&& other) noexcept;
+    MacroTable& operator=(MacroTable&& other) noexcept;
+
+    // A table that starts as `base` (its names, not its policy or observer)
+    // and shares it.
+    static MacroTable over(std::shared_ptr<const MacroTable> base);
 
     void define(std::shared_ptr<const MacroDefinition> definition);
     void undefine(std::string_view name);
@@ -97,9 +111,9 @@ public:
     // Names the table never saw are Unknown when this returns true for them.
     void setOutsidePolicy(std::function<bool(std::string_view)> mayBeDefinedOutside);
 
-    // While set, every state() and find() appends the name asked to `names`
+    // While set, every state() and find() tells `observer` the name asked
     // (the include memo learns so which names a header read). Null stops it.
-    void setReadObserver(std::vector<std::string>* names);
+    void setReadObserver(ReadObserver* observer);
 
     // False when the table surely holds no entry for the name: one probe of a
     // small bit filter, for scanning code where most words are no macros.
@@ -109,16 +123,26 @@ public:
         return (filter[h >> 6] >> (h & 63)) & 1;
     }
 
-    std::size_t size() const { return entries.size(); }
+    std::size_t size() const;
     // Calls f(name, entry) for every name the table holds, in no order.
     void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
 
 private:
     struct Slot {
-        std::string name;
+        std::string_view name; // in `names`
         MacroEntry entry;
+        std::uint64_t hash = 0;
+        bool used = false;
     };
-    MacroEntry& slot(std::string_view name);
+    static std::uint64_t nameHash(std::string_view name);
+    // The entry of a name written in this table (not its base), else null.
+    const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
+    // The entry of a name, made if new: as the base or policy sees it when
+    // `withPrevious`, else default (for a write that replaces it whole).
+    MacroEntry& slot(std::string_view name, bool withPrevious = true);
+    void grow();
+    // A copy of `name` that lives as long as the table.
+    std::string_view keepName(std::string_view name);
     static std::uint32_t filterHash(std::string_view name)
     {
         if (name.empty())
@@ -127,11 +151,15 @@ private:
         return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
                8191u;
     }
-    void copyFrom(const MacroTable& other);
 
-    std::unordered_map<std::string_view, std::unique_ptr<Slot>> entries; // keys view Slot::name
+    std::vector<Slot> slots; // a power of two in size, or empty
+    std::vector<std::unique_ptr<char[]>> names; // the names' spellings, in chunks filled in turn
+    char* chunkNext = nullptr; // free space of the last chunk
+    std::size_t chunkLeft = 0;
+    std::size_t used = 0;
+    std::shared_ptr<const MacroTable> base;
     std::function<bool(std::string_view)> outside;
-    std::vector<std::string>* observer = nullptr;
+    ReadObserver* observer = nullptr;
     std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
 };
 

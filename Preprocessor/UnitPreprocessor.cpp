@@ -8,6 +8,7 @@
 #include "Tokenizer/Spelling.h"
 
 #include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -31,17 +32,40 @@ bool isConditional(DirectiveName n)
 }
 
 // What one header walk read and wrote, while it is walked.
+// Names are kept once per walk, in `names`, whose elements never move: the
+// sets and lists view them.
 struct Recorder {
-    std::vector<std::pair<std::string, std::uint64_t>> reads;
-    std::unordered_set<std::string> readNames;
+    Recorder() = default;
+    Recorder(const Recorder&) = delete; // a copy's views would be the original's
+    Recorder& operator=(const Recorder&) = delete;
+    Recorder(Recorder&&) = default;
+    Recorder& operator=(Recorder&&) = default;
+
+    std::string_view keep(std::string_view name)
+    {
+        names.emplace_back(name);
+        return names.back();
+    }
+
+    std::deque<std::string> names;
+    std::vector<std::pair<std::string_view, std::uint64_t>> reads;
+    std::unordered_set<std::string_view> readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
-    std::vector<std::string> written;
-    std::unordered_set<std::string> writtenNames;
+    std::vector<std::string_view> written;
+    std::unordered_set<std::string_view> writtenNames;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     WalkedFiles walked;
     bool replayable = true;
+    std::size_t entryDepth = 0;    // the depth the header was walked at
+    std::size_t deepest = 0;       // the deepest walk it made, itself included
+    std::size_t entriesBefore = 0; // the unit's entries before the header's own
+    // The include depth was passed inside: no further include of the unit is
+    // followed. The effect then holds only at the same depth, and when the
+    // unit's entries leave room for the `entriesMade` the walk made.
+    bool cutByDepth = false;
+    std::size_t entriesMade = 0;
 };
 
 // The main file's tokens after the one being expanded, up to the next
@@ -113,7 +137,7 @@ void appendNewlines(std::string& out, std::string_view text)
 
 } // namespace
 
-struct UnitRun {
+struct UnitRun : ReadObserver {
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;
@@ -124,43 +148,41 @@ struct UnitRun {
     std::unordered_set<std::string> onceFiles;
     std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
     std::vector<Recorder> recorders;
-    std::vector<std::string> readBuffer;
     std::size_t entries = 0;
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
 
-    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, const MacroTable& initial)
-        : resolver(r), headers(h), memo(m), options(o), table(initial), expander(table, o.limits)
+    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
+        : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
     {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
 
-    // Reads made since the last drain go to the innermost header walk.
-    void drainReads()
+    // A name the table was asked about goes to the innermost header walk,
+    // with its state then, unless the walk wrote it first.
+    void read(std::string_view name) override
     {
-        if (recorders.empty()) {
-            readBuffer.clear();
-            return;
-        }
-        Recorder& r = recorders.back();
-        for (std::string& name : readBuffer) {
-            if (r.writtenNames.count(name) || r.readNames.count(name))
-                continue;
-            r.reads.emplace_back(name, stateFingerprint(table.lookup(name)));
-            r.readNames.insert(std::move(name));
-        }
-        readBuffer.clear();
-    }
-
-    void noteWrite(const std::string& name)
-    {
-        drainReads();
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (r.writtenNames.insert(name).second)
-            r.written.push_back(name);
+        if (r.writtenNames.count(name) || r.readNames.count(name))
+            return;
+        const std::string_view kept = r.keep(name);
+        r.reads.emplace_back(kept, fingerprintOf(kept));
+        r.readNames.insert(kept);
+    }
+
+    void noteWrite(std::string_view name)
+    {
+        if (recorders.empty())
+            return;
+        Recorder& r = recorders.back();
+        if (!r.writtenNames.count(name)) {
+            const std::string_view kept = r.keep(name);
+            r.writtenNames.insert(kept);
+            r.written.push_back(kept);
+        }
     }
 
     void addWarning(PreprocessorWarning w)
@@ -184,7 +206,6 @@ struct UnitRun {
         };
         const Truth t = evaluateCondition(body, expander, table, hasInclude);
         takeExpanderWarnings();
-        drainReads();
         return t;
     }
 
@@ -197,7 +218,6 @@ struct UnitRun {
             name == "__has_attribute" || name == "__has_builtin")
             return negate ? Truth::False : Truth::True; // operators that "defined" sees as macros
         const MacroState s = table.state(name);
-        drainReads();
         if (s == MacroState::Unknown)
             return Truth::Undecided;
         const bool defined = s == MacroState::Defined;
@@ -243,11 +263,17 @@ struct UnitRun {
     {
         switch (d.name) {
         case DirectiveName::Define: {
-            std::shared_ptr<MacroDefinition> def;
-            if (auto parsed = parseDefine(d.body)) {
-                def = std::make_shared<MacroDefinition>(*parsed);
-                def->file = path;
-                def->line = d.line;
+            // The cache holds its definitions as long as it lives: tables and
+            // effects share them without counting (no atomic count shared by
+            // every worker, for names that every unit defines).
+            std::shared_ptr<const MacroDefinition> def(std::shared_ptr<const MacroDefinition>(), d.definition.get());
+            if (!d.defineParsed) {
+                if (auto parsed = parseDefine(d.body)) {
+                    auto own = std::make_shared<MacroDefinition>(*parsed);
+                    own->file = path;
+                    own->line = d.line;
+                    def = std::move(own);
+                }
             }
             if (!def)
                 return;
@@ -304,8 +330,7 @@ struct UnitRun {
                 r.replayable = false;
             if (what == "push_macro") {
                 (void)table.state(name);
-                drainReads();
-                pushedMacros[name].push_back(table.lookup(name));
+                        pushedMacros[name].push_back(table.lookup(name));
             } else {
                 auto it = pushedMacros.find(name);
                 if (it == pushedMacros.end() || it->second.empty())
@@ -324,8 +349,7 @@ struct UnitRun {
             expander.setLocation(path, d.line);
             body = expander.expand(std::move(body));
             takeExpanderWarnings();
-            drainReads();
-        }
+            }
         std::string name;
         bool angled = false;
         if (!body.empty() && body[0].kind == TokenKind::String && body[0].text.size() >= 2 &&
@@ -382,15 +406,8 @@ struct UnitRun {
         }
         if (!h->guard.empty()) {
             const bool guarded = table.state(h->guard) == MacroState::Defined;
-            drainReads();
-            if (guarded)
+                if (guarded)
                 return;
-        }
-        if (depth + 1 > options.maxIncludeDepth || entries >= options.maxIncludedFiles) {
-            // What the walks in progress saw depends on this unit's bounds:
-            // their effects are not kept for others.
-            for (Recorder& r : recorders)
-                r.replayable = false;
         }
         if (depth + 1 > options.maxIncludeDepth) {
             // A compiler stops the unit here; so does the walk of includes,
@@ -398,12 +415,14 @@ struct UnitRun {
             addWarning(PreprocessorWarning{includer, line, header,
                                            "includes nested deeper than " + std::to_string(options.maxIncludeDepth) +
                                                ": no further include of the unit is followed"});
-            entries = options.maxIncludedFiles;
-            entryLimitWarned = true;
-            includesStopped = true;
+            stopIncludes(entries);
             return;
         }
         if (entries >= options.maxIncludedFiles) {
+            // What the walks in progress saw depends on this unit's count of
+            // entries: their effects are not kept for others.
+            for (Recorder& r : recorders)
+                r.replayable = false;
             if (!entryLimitWarned)
                 addWarning(PreprocessorWarning{includer, line, header,
                                                "more than " + std::to_string(options.maxIncludedFiles) +
@@ -411,53 +430,118 @@ struct UnitRun {
             entryLimitWarned = true;
             return;
         }
-        ++entries;
-        drainReads();
-        for (const auto& effect : memo.effects(header)) {
-            if (matches(*effect)) {
-                apply(*effect);
-                ++result.headersFromMemo;
-                return;
-            }
+        const auto remembered =
+            memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+        if (remembered) {
+            const std::size_t before = entries;
+            ++entries;
+            apply(*remembered);
+            if (remembered->cutByDepth)
+                stopIncludes(before + remembered->entriesMade);
+            else
+                noteDepth(depth + 1 + remembered->height);
+            ++result.headersFromMemo;
+            return;
         }
         recorders.emplace_back();
-        table.setReadObserver(&readBuffer);
+        recorders.back().entryDepth = depth + 1;
+        recorders.back().deepest = depth + 1;
+        recorders.back().entriesBefore = entries;
+        ++entries;
+        table.setReadObserver(this);
         walk(header, *h, depth + 1);
-        drainReads();
         Recorder done = std::move(recorders.back());
         recorders.pop_back();
         if (recorders.empty())
             table.setReadObserver(nullptr);
+        else
+            noteDepth(done.deepest);
         ++result.headersWalked;
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();
-        effect->reads = done.reads;
-        effect->onceReads = done.onceReads;
-        for (const std::string& name : done.written)
-            effect->writes.emplace_back(name, table.lookup(name));
-        effect->onceEntered = done.onceEntered;
-        effect->warnings = done.warnings;
+        effect->reads.reserve(done.reads.size());
+        for (const auto& r : done.reads)
+            effect->reads.emplace_back(std::string(r.first), r.second);
+        effect->onceReads = std::move(done.onceReads);
+        for (const std::string_view name : done.written) {
+            const MacroEntry* entry = table.entry(name);
+            if (entry && entry->state == MacroState::Defined && entry->definition->name == name)
+                effect->defines.push_back(entry->definition);
+            else
+                effect->writes.emplace_back(std::string(name), table.lookup(name));
+        }
+        effect->onceEntered = std::move(done.onceEntered);
+        effect->warnings = std::move(done.warnings);
         effect->filesWalked = done.filesWalked;
         effect->walked = done.walked;
         effect->walked.add(header);
-        if (!recorders.empty())
+        effect->height = done.deepest - done.entryDepth;
+        effect->cutByDepth = done.cutByDepth;
+        effect->entryDepth = done.entryDepth;
+        effect->maxIncludeDepth = options.maxIncludeDepth;
+        effect->entriesMade = done.entriesMade;
+        if (!recorders.empty()) {
             fold(*effect);
+            Recorder& r = recorders.back();
+            r.warnings.insert(r.warnings.end(), effect->warnings.begin(), effect->warnings.end());
+        }
         if (done.replayable)
             memo.store(header, std::move(effect));
     }
 
-    bool matches(const HeaderEffect& e) const
+    std::uint64_t fingerprintOf(std::string_view name) const
+    {
+        if (const MacroEntry* entry = table.entry(name))
+            return stateFingerprint(*entry);
+        return stateFingerprint(table.lookup(name));
+    }
+
+    // The walks in progress reached `depth`.
+    void noteDepth(std::size_t depth)
+    {
+        for (Recorder& r : recorders)
+            r.deepest = std::max(r.deepest, depth);
+    }
+
+    // The include depth was passed with the unit's entries at `entriesAtStop`:
+    // no further include of the unit is followed.
+    void stopIncludes(std::size_t entriesAtStop)
+    {
+        for (Recorder& r : recorders) {
+            if (!r.cutByDepth) {
+                r.cutByDepth = true;
+                r.entriesMade = entriesAtStop - r.entriesBefore;
+            }
+        }
+        entries = options.maxIncludedFiles;
+        entryLimitWarned = true;
+        includesStopped = true;
+    }
+
+    // Whether an effect holds for the header entered at `depth`: the same
+    // macro and once-file state, and the same outcome of the unit's bounds
+    // (a walk that stayed within the depth stays within it here; one that
+    // passed it is taken only at the same depth, under the same bound, with
+    // room for the same entries).
+    bool matches(const HeaderEffect& e, std::size_t depth) const
     {
         // A walk that entered this unit's own file read text that this unit
         // reads as its main file, not as a header.
         if (e.walked.mayHold(mainPath))
             return false;
+        if (e.cutByDepth) {
+            if (e.entryDepth != depth || e.maxIncludeDepth != options.maxIncludeDepth ||
+                entries + e.entriesMade > options.maxIncludedFiles)
+                return false;
+        } else if (depth + e.height > options.maxIncludeDepth) {
+            return false;
+        }
         for (const auto& r : e.onceReads)
             if ((onceFiles.count(r.first) != 0) != r.second)
                 return false;
         for (const auto& r : e.reads)
-            if (stateFingerprint(table.lookup(r.first)) != r.second)
+            if (fingerprintOf(r.first) != r.second)
                 return false;
         return true;
     }
@@ -466,15 +550,20 @@ struct UnitRun {
     void fold(const HeaderEffect& e)
     {
         Recorder& r = recorders.back();
-        for (const auto& read : e.reads)
-            if (!r.writtenNames.count(read.first) && r.readNames.insert(read.first).second)
-                r.reads.push_back(read);
+        for (const auto& read : e.reads) {
+            if (r.writtenNames.count(read.first) || r.readNames.count(read.first))
+                continue;
+            const std::string_view kept = r.keep(read.first);
+            r.readNames.insert(kept);
+            r.reads.emplace_back(kept, read.second);
+        }
         for (const auto& once : e.onceReads)
             if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
                 r.onceReads.push_back(once);
+        for (const auto& d : e.defines)
+            noteWrite(d->name);
         for (const auto& w : e.writes)
-            if (r.writtenNames.insert(w.first).second)
-                r.written.push_back(w.first);
+            noteWrite(w.first);
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
@@ -482,6 +571,8 @@ struct UnitRun {
 
     void apply(const HeaderEffect& e)
     {
+        for (const auto& d : e.defines)
+            table.define(d);
         for (const auto& w : e.writes)
             table.set(w.first, w.second);
         for (const std::string& once : e.onceEntered)
@@ -621,7 +712,7 @@ void UnitRun::runMain(std::string_view text)
             const Liveness before = stack.current();
             CachedDirective d;
             if (conditionalDirective || before != Liveness::Dead) {
-                d = readCachedDirective(text, t);
+                d = readCachedDirective(text, t, false);
             } else {
                 d.name = name;
                 d.line = t.line;
@@ -662,11 +753,11 @@ void UnitRun::runMain(std::string_view text)
 UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& headers_, IncludeMemo& memo_,
                                    UnitOptions options_)
     : resolver(resolver_), headers(headers_), memo(memo_), options(std::move(options_)),
-      initial(initialMacros(options.target, options.standard, options.commandLine))
+      initial(std::make_shared<const MacroTable>(initialMacros(options.target, options.standard, options.commandLine)))
 {
 }
 
-UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
+UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text) const
 {
     UnitRun unit(resolver, headers, memo, options, initial);
     unit.mainPath = path;

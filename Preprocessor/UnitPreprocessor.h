@@ -34,8 +34,10 @@
 //   single spaces between tokens where they had space or would run together,
 //   followed by as many newlines as the invocation spanned.
 //
-// The main file is lexed once, by the Tokenizer's lexer. A UnitPreprocessor
-// is used by one thread at a time; many may share a resolver, cache and memo.
+// The main file is lexed once, by the Tokenizer's lexer. run() only reads the
+// preprocessor's own state (the options and the initial table, built once by
+// the constructor), so many threads may call it at once on one
+// UnitPreprocessor, as they may share a resolver, cache and memo.
 
 #include "Preprocessor/HeaderCache.h"
 #include "Preprocessor/IncludeMemo.h"
@@ -78,22 +80,25 @@ struct UnitResult {
     std::vector<LiveInclude> includes; // the main file's live #includes, in order
     std::size_t headersWalked = 0;     // included files whose directives were walked
     std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
-    MacroTable macros;                 // the macros at the end of the unit
+    // The macros at the end of the unit. Definitions read from included
+    // files are the HeaderCache's: the table is valid while the cache lives.
+    MacroTable macros;
 };
 
 class UnitPreprocessor {
 public:
-    // All three must outlive the preprocessor.
+    // All three must outlive the preprocessor (and the cache the results' macro
+    // tables; the memo holds the cache's definitions too).
     UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
 
-    UnitResult run(const std::string& path, std::string_view text);
+    UnitResult run(const std::string& path, std::string_view text) const;
 
 private:
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;
     UnitOptions options;
-    MacroTable initial;
+    std::shared_ptr<const MacroTable> initial; // each unit's table is made over() it
 };
 
 } // namespace Preprocessor
