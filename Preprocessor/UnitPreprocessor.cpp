@@ -232,7 +232,8 @@ struct UnitRun : ReadObserver {
         }
     }
 
-    // Feeds a conditional directive to the stack.
+    // Feeds a conditional directive to the stack (which reads the condition's
+    // text only when it is undecided).
     DirectiveRole conditional(const CachedDirective& d, ConditionalStack& stack, const std::string& path)
     {
         switch (d.name) {
@@ -241,14 +242,14 @@ struct UnitRun : ReadObserver {
             if (stack.needsIfCondition())
                 t = d.name == DirectiveName::If ? evaluate(d.body, path, d.line)
                                                 : definedTruth(d.body, d.name == DirectiveName::Ifndef);
-            return stack.pushIf(t, conditionText(d));
+            return stack.pushIf(t, t == Truth::Undecided ? conditionText(d) : std::string());
         }
         case DirectiveName::Elif: case DirectiveName::Elifdef: case DirectiveName::Elifndef: {
             Truth t = Truth::False;
             if (stack.needsElifCondition())
                 t = d.name == DirectiveName::Elif ? evaluate(d.body, path, d.line)
                                                   : definedTruth(d.body, d.name == DirectiveName::Elifndef);
-            return stack.elif(t, conditionText(d));
+            return stack.elif(t, t == Truth::Undecided ? conditionText(d) : std::string());
         }
         case DirectiveName::Else: return stack.elseBranch();
         case DirectiveName::Endif: return stack.endif();
