@@ -232,6 +232,20 @@ struct UnitRun : ReadObserver {
         }
     }
 
+    // Whether the stack will evaluate the condition of a conditional
+    // directive met now (else neither its body nor its text is read).
+    static bool conditionRead(DirectiveName name, const ConditionalStack& stack)
+    {
+        switch (name) {
+        case DirectiveName::If: case DirectiveName::Ifdef: case DirectiveName::Ifndef:
+            return stack.needsIfCondition();
+        case DirectiveName::Elif: case DirectiveName::Elifdef: case DirectiveName::Elifndef:
+            return stack.needsElifCondition();
+        default:
+            return false;
+        }
+    }
+
     // Feeds a conditional directive to the stack (which reads the condition's
     // text only when it is undecided).
     DirectiveRole conditional(const CachedDirective& d, ConditionalStack& stack, const std::string& path)
@@ -693,7 +707,7 @@ void UnitRun::runMain(std::string_view text)
             const bool conditionalDirective = isConditional(name);
             const Liveness before = stack.current();
             CachedDirective d;
-            if (conditionalDirective || before != Liveness::Dead) {
+            if (conditionalDirective ? conditionRead(name, stack) : before != Liveness::Dead) {
                 d = readCachedDirective(text, t, false);
             } else {
                 d.name = name;
