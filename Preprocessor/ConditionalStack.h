@@ -41,7 +41,8 @@ public:
     bool needsIfCondition() const;
     bool needsElifCondition() const;
 
-    // `condition`: the text of the condition, for the accumulated condition.
+    // `condition`: the text of the condition, for the accumulated condition;
+    // read only when `truth` is Undecided.
     DirectiveRole pushIf(Truth truth, const std::string& condition);
     DirectiveRole elif(Truth truth, const std::string& condition);
     DirectiveRole elseBranch();

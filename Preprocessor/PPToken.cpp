@@ -61,6 +61,7 @@ bool PPToken::hidden(std::string_view macro) const
 std::vector<PPToken> lexRange(std::string_view source, std::uint32_t begin, std::uint32_t end, std::uint32_t line)
 {
     std::vector<PPToken> tokens;
+    tokens.reserve(std::min<std::size_t>((end - begin) / 4 + 1, 256)); // a guess: a token and its space take 4 bytes or more
     Lexer lexer(source, begin, end, line);
     std::string scratch;
     std::uint32_t previousEnd = begin;

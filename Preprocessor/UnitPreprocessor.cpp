@@ -233,7 +233,22 @@ struct UnitRun : ReadObserver {
         }
     }
 
-    // Feeds a conditional directive to the stack.
+    // Whether the stack will evaluate the condition of a conditional
+    // directive met now (else neither its body nor its text is read).
+    static bool conditionRead(DirectiveName name, const ConditionalStack& stack)
+    {
+        switch (name) {
+        case DirectiveName::If: case DirectiveName::Ifdef: case DirectiveName::Ifndef:
+            return stack.needsIfCondition();
+        case DirectiveName::Elif: case DirectiveName::Elifdef: case DirectiveName::Elifndef:
+            return stack.needsElifCondition();
+        default:
+            return false;
+        }
+    }
+
+    // Feeds a conditional directive to the stack (which reads the condition's
+    // text only when it is undecided).
     DirectiveRole conditional(const CachedDirective& d, ConditionalStack& stack, const std::string& path)
     {
         switch (d.name) {
@@ -242,14 +257,14 @@ struct UnitRun : ReadObserver {
             if (stack.needsIfCondition())
                 t = d.name == DirectiveName::If ? evaluate(d.body, path, d.line)
                                                 : definedTruth(d.body, d.name == DirectiveName::Ifndef);
-            return stack.pushIf(t, conditionText(d));
+            return stack.pushIf(t, t == Truth::Undecided ? conditionText(d) : std::string());
         }
         case DirectiveName::Elif: case DirectiveName::Elifdef: case DirectiveName::Elifndef: {
             Truth t = Truth::False;
             if (stack.needsElifCondition())
                 t = d.name == DirectiveName::Elif ? evaluate(d.body, path, d.line)
                                                   : definedTruth(d.body, d.name == DirectiveName::Elifndef);
-            return stack.elif(t, conditionText(d));
+            return stack.elif(t, t == Truth::Undecided ? conditionText(d) : std::string());
         }
         case DirectiveName::Else: return stack.elseBranch();
         case DirectiveName::Endif: return stack.endif();
@@ -711,7 +726,7 @@ void UnitRun::runMain(std::string_view text)
             const bool conditionalDirective = isConditional(name);
             const Liveness before = stack.current();
             CachedDirective d;
-            if (conditionalDirective || before != Liveness::Dead) {
+            if (conditionalDirective ? conditionRead(name, stack) : before != Liveness::Dead) {
                 d = readCachedDirective(text, t, false);
             } else {
                 d.name = name;
