@@ -51,7 +51,9 @@ TEST(WatchedRun, AChildThatHangsIsKilledAtTheDeadline)
 {
     WatchedRun run;
     run.arguments = {"out", "2", "err", "1", "hang"};
-    run.deadline = 200ms;
+    // Long enough for the child to start and write on a loaded machine
+    // (under Wine a start alone can take most of a second).
+    run.deadline = 3s;
     const WatchedResult r = runWatched(child, run);
     EXPECT_EQ(r.ending, RunEnding::TimedOut);
     EXPECT_EQ(r.status, -1);
