@@ -1,5 +1,6 @@
 #include "Analyze/DependencyPass.h"
 
+#include "Analyze/SettlePromise.h"
 #include "Analyze/SourceText.h"
 #include "Analyze/TerminalText.h"
 
@@ -73,15 +74,7 @@ void DependencyPass::analyzeFile(const std::string& file)
 
 void DependencyPass::merge()
 {
-    DependencyPassResult out;
-    try {
-        collect(out);
-    } catch (...) {
-        // What is still in flight goes to a queue that nobody reads, and ends.
-        resultPromise.set_exception(std::current_exception());
-        return;
-    }
-    resultPromise.set_value(std::move(out));
+    settlePromise(resultPromise, [this](DependencyPassResult& out) { collect(out); });
 }
 
 void DependencyPass::collect(DependencyPassResult& out)

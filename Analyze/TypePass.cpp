@@ -1,5 +1,6 @@
 #include "Analyze/TypePass.h"
 
+#include "Analyze/SettlePromise.h"
 #include "Analyze/SourceText.h"
 #include "Analyze/TerminalText.h"
 #include "FileMgr/FileMgr.h"
@@ -142,16 +143,7 @@ void TypePass::analyzeFile(FileResult& result)
 
 void TypePass::merge()
 {
-    TypePassResult out;
-    try {
-        collect(out);
-    } catch (...) {
-        // What is still in flight goes to a queue that nobody reads, and ends.
-        resultPromise.set_exception(std::current_exception());
-        return;
-    }
-    // Once the promise is set the owner may go on; only pending remains in use.
-    resultPromise.set_value(std::move(out));
+    settlePromise(resultPromise, [this](TypePassResult& out) { collect(out); });
 }
 
 void TypePass::collect(TypePassResult& out)

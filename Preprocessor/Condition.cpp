@@ -206,6 +206,22 @@ private:
 
     static Value boolean(bool known, bool v) { return Value{known, false, v ? 1u : 0u}; }
 
+    // One level of recursion, counted for as long as it lives; past
+    // kMaxNesting the expression is malformed.
+    class Level {
+    public:
+        explicit Level(Parser& parser) : parser(parser)
+        {
+            if (++parser.nesting > kMaxNesting)
+                parser.error = true;
+        }
+        ~Level() { --parser.nesting; }
+        bool tooDeep() const { return parser.nesting > kMaxNesting; }
+
+    private:
+        Parser& parser;
+    };
+
     Value comma(bool eval)
     {
         Value v = conditional(eval);
@@ -216,14 +232,9 @@ private:
 
     Value conditional(bool eval)
     {
-        if (++nesting > kMaxNesting) {
-            error = true;
+        const Level level(*this);
+        if (level.tooDeep())
             return {};
-        }
-        struct Leave {
-            int& n;
-            ~Leave() { --n; }
-        } leave{nesting};
         Value c = logicalOr(eval);
         if (error || !accept("?"))
             return c;
@@ -368,15 +379,10 @@ private:
     Value unary(bool eval)
     {
         // Parentheses and unary operators nest by recursion: deeper than
-        // this, the expression is taken as malformed rather than risk the stack.
-        if (++nesting > kMaxNesting) {
-            error = true;
+        // the bound, the expression is taken as malformed rather than risk the stack.
+        const Level level(*this);
+        if (level.tooDeep())
             return {};
-        }
-        struct Leave {
-            int& n;
-            ~Leave() { --n; }
-        } leave{nesting};
         const std::string_view o = op();
         if (o == "+" || o == "-" || o == "~" || o == "!") {
             ++pos;

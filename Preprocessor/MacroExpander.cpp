@@ -24,6 +24,21 @@ struct MacroExpander::Argument {
 
 namespace {
 
+// The index of the ")" that closes the "(" at body[open], before `end`; 0
+// when none does.
+std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, std::size_t end)
+{
+    int nesting = 0;
+    for (std::size_t k = open; k < end; ++k) {
+        if (body[k].text == "(")
+            ++nesting;
+        else if (body[k].text == ")" && --nesting == 0)
+            return k;
+    }
+    return 0;
+}
+
+
 using HideSetPtr = std::shared_ptr<const HideSet>;
 
 HideSetPtr withName(const HideSetPtr& set, const std::string& name)
@@ -451,17 +466,8 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     continue;
                 }
                 if (variadicIndex >= 0 && body[i + 1].text == "__VA_OPT__") {
-                    std::size_t close = 0;
+                    const std::size_t close = matchingParen(body, i + 2, end);
                     std::vector<PPToken> content;
-                    int nesting = 0;
-                    for (std::size_t k = i + 2; k < end; ++k) {
-                        if (body[k].text == "(")
-                            ++nesting;
-                        else if (body[k].text == ")" && --nesting == 0) {
-                            close = k;
-                            break;
-                        }
-                    }
                     if (close > 0) {
                         if (variadicPresent())
                             content = run(i + 3, close);
@@ -481,16 +487,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 continue;
             }
             if (variadicIndex >= 0 && t.text == "__VA_OPT__" && i + 1 < end && body[i + 1].text == "(") {
-                std::size_t close = 0;
-                int nesting = 0;
-                for (std::size_t k = i + 1; k < end; ++k) {
-                    if (body[k].text == "(")
-                        ++nesting;
-                    else if (body[k].text == ")" && --nesting == 0) {
-                        close = k;
-                        break;
-                    }
-                }
+                const std::size_t close = matchingParen(body, i + 1, end);
                 if (close > 0) {
                     std::vector<PPToken> content;
                     if (variadicPresent())

@@ -58,6 +58,17 @@ bool PPToken::hidden(std::string_view macro) const
                               [](std::string_view a, std::string_view b) { return a < b; });
 }
 
+PPToken fromToken(std::string_view source, const Token& token, std::string& scratch, bool spaceBefore)
+{
+    PPToken p;
+    p.text = std::string(Tokenizer::spelling(source, token, scratch));
+    p.line = token.line;
+    p.kind = token.kind;
+    p.code = token.code;
+    p.spaceBefore = spaceBefore;
+    return p;
+}
+
 std::vector<PPToken> lexRange(std::string_view source, std::uint32_t begin, std::uint32_t end, std::uint32_t line)
 {
     std::vector<PPToken> tokens;
@@ -66,14 +77,8 @@ std::vector<PPToken> lexRange(std::string_view source, std::uint32_t begin, std:
     std::string scratch;
     std::uint32_t previousEnd = begin;
     for (Token t = lexer.next(); t.kind != TokenKind::End; t = lexer.next()) {
-        PPToken p;
-        p.text = std::string(Tokenizer::spelling(source, t, scratch));
-        p.line = t.line;
-        p.kind = t.kind;
-        p.code = t.code;
-        p.spaceBefore = t.offset > previousEnd;
+        tokens.push_back(fromToken(source, t, scratch, t.offset > previousEnd));
         previousEnd = t.offset + t.length;
-        tokens.push_back(std::move(p));
     }
     joinPunctuators(tokens);
     return tokens;

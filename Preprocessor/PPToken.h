@@ -46,6 +46,10 @@ struct PPToken {
     bool hidden(std::string_view macro) const;
 };
 
+// `token` of `source` as a preprocessing token: its spelling (splices
+// removed, through `scratch`), line, kind and code; no hide set.
+PPToken fromToken(std::string_view source, const Tokenizer::Token& token, std::string& scratch, bool spaceBefore);
+
 // The tokens of `text` (directives are not recognised: a '#' is a
 // punctuator), the first one on line `line`, with every punctuator whole
 // ("||", "!=", "<<=", "##" are one token each). Never fails: any byte

@@ -92,13 +92,7 @@ public:
         }
         if (peeked.kind == TokenKind::End || peeked.kind == TokenKind::Directive)
             return nullptr;
-        converted.text = std::string(Tokenizer::spelling(text, peeked, scratch));
-        converted.kind = peeked.kind;
-        converted.code = peeked.code;
-        converted.line = peeked.line;
-        converted.spaceBefore = peeked.offset > lastEnd;
-        converted.noExpand = false;
-        converted.hideSet.reset();
+        converted = fromToken(text, peeked, scratch, peeked.offset > lastEnd);
         return &converted;
     }
 
