@@ -91,7 +91,9 @@ struct Row {
     const char* expected;
 };
 
-void checkTypes(const std::vector<Row>& rows)
+// Each row's files in a tree of their own, analysed with the row's options
+// and `report` ("--types" or "--deps") as JSON; `render` gives what is compared.
+void checkRows(const std::vector<Row>& rows, const char* report, std::string (*render)(const std::string&))
 {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,26 +101,21 @@ void checkTypes(const std::vector<Row>& rows)
         for (const auto& [path, text] : row.files)
             tree.write(path, text);
         Words words = row.options;
-        words.insert(words.end(), {"--format", "json", tree.path(), "*.h", "*.cpp"});
+        words.insert(words.end(), {report, "--format", "json", tree.path(), "*.h", "*.cpp"});
         const Outcome run = analyze(words);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(typesOf(run.out), row.expected);
+        EXPECT_EQ(render(run.out), row.expected);
     }
+}
+
+void checkTypes(const std::vector<Row>& rows)
+{
+    checkRows(rows, "--types", typesOf);
 }
 
 void checkDependencies(const std::vector<Row>& rows)
 {
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TestFolder tree;
-        for (const auto& [path, text] : row.files)
-            tree.write(path, text);
-        Words words = row.options;
-        words.insert(words.end(), {"--deps", "--format", "json", tree.path(), "*.h", "*.cpp"});
-        const Outcome run = analyze(words);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(edgesOf(run.out), row.expected);
-    }
+    checkRows(rows, "--deps", edgesOf);
 }
 
 const char* const conditions = "#include \"g.h\"\n"
