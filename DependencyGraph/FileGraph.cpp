@@ -22,6 +22,14 @@ void mergeSorted(std::vector<std::string>& into, const std::vector<std::string>&
 
 } // namespace
 
+std::size_t FileEdge::weight() const
+{
+    std::size_t lines = 0;
+    for (const auto& use : evidence.uses)
+        lines += use.lines.size();
+    return lines == 0 ? 1 : lines;
+}
+
 void FileGraph::add(const Dependencies::FileDependencies& dependencies)
 {
     auto& out = adjacency[dependencies.file];
@@ -47,7 +55,7 @@ std::vector<FileEdge> FileGraph::edges() const
     std::vector<FileEdge> result;
     for (const auto& [from, out] : adjacency)
         for (const auto& [to, types] : out)
-            result.push_back({from, to, types});
+            result.push_back({from, to, types, {}});
     return result;
 }
 

@@ -8,6 +8,7 @@
 // output whatever order they were added in.
 
 #include "Dependencies/DependencyAnalysis.h"
+#include "Dependencies/Evidence.h"
 
 #include <cstddef>
 #include <map>
@@ -20,6 +21,10 @@ struct FileEdge {
     std::string from;
     std::string to;
     std::vector<std::string> types; // sorted, unique
+    Dependencies::Evidence evidence;
+    // How strongly `from` holds on to `to`: the number of its use lines
+    // (at least 1), the weight that cycle cuts minimise.
+    std::size_t weight() const;
 };
 
 class FileGraph {
