@@ -1,0 +1,322 @@
+#include "DependencyGraph/CycleCuts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <queue>
+#include <stdexcept>
+#include <tuple>
+
+namespace DependencyGraph {
+
+namespace {
+
+using Weight = std::uint64_t;
+
+// The arcs whose source comes after their target in `position`, and self loops.
+std::vector<std::size_t> backwardArcs(const std::vector<std::size_t>& position, const std::vector<WeightedArc>& arcs)
+{
+    std::vector<std::size_t> cut;
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        if (position[arcs[a].from] >= position[arcs[a].to])
+            cut.push_back(a);
+    return cut;
+}
+
+struct Incidence {
+    std::vector<std::vector<std::size_t>> out; // node -> arc indices leaving it (no self loops)
+    std::vector<std::vector<std::size_t>> in;  // node -> arc indices entering it (no self loops)
+};
+
+Incidence incidence(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
+{
+    Incidence result;
+    result.out.resize(nodeCount);
+    result.in.resize(nodeCount);
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+        if (arcs[a].from == arcs[a].to)
+            continue;
+        result.out[arcs[a].from].push_back(a);
+        result.in[arcs[a].to].push_back(a);
+    }
+    return result;
+}
+
+// Sinks to the back, sources to the front, else the node of greatest
+// outgoing minus incoming weight (the lowest index among equals) to the front.
+std::vector<std::size_t> greedyOrder(std::size_t nodeCount, const std::vector<WeightedArc>& arcs, const Incidence& graph)
+{
+    std::vector<std::size_t> outCount(nodeCount), inCount(nodeCount);
+    std::vector<long long> balance(nodeCount, 0); // outgoing - incoming weight among the remaining nodes
+    for (std::size_t v = 0; v < nodeCount; ++v) {
+        outCount[v] = graph.out[v].size();
+        inCount[v] = graph.in[v].size();
+        for (std::size_t a : graph.out[v])
+            balance[v] += static_cast<long long>(arcs[a].weight);
+        for (std::size_t a : graph.in[v])
+            balance[v] -= static_cast<long long>(arcs[a].weight);
+    }
+    std::vector<char> removed(nodeCount, 0);
+    std::queue<std::size_t> sinks, sources;
+    using Entry = std::tuple<long long, std::size_t, std::size_t>; // balance, nodeCount - v, v
+    std::priority_queue<Entry> byBalance;
+    for (std::size_t v = 0; v < nodeCount; ++v) {
+        if (outCount[v] == 0)
+            sinks.push(v);
+        else if (inCount[v] == 0)
+            sources.push(v);
+        byBalance.emplace(balance[v], nodeCount - v, v);
+    }
+
+    std::vector<std::size_t> front, back;
+    auto remove = [&](std::size_t v) {
+        removed[v] = 1;
+        for (std::size_t a : graph.out[v]) {
+            const std::size_t to = arcs[a].to;
+            if (removed[to])
+                continue;
+            balance[to] += static_cast<long long>(arcs[a].weight);
+            byBalance.emplace(balance[to], nodeCount - to, to);
+            if (--inCount[to] == 0 && outCount[to] != 0)
+                sources.push(to);
+        }
+        for (std::size_t a : graph.in[v]) {
+            const std::size_t from = arcs[a].from;
+            if (removed[from])
+                continue;
+            balance[from] -= static_cast<long long>(arcs[a].weight);
+            byBalance.emplace(balance[from], nodeCount - from, from);
+            if (--outCount[from] == 0)
+                sinks.push(from);
+        }
+    };
+    for (std::size_t left = nodeCount; left > 0; --left) {
+        std::size_t next = nodeCount;
+        bool toBack = false;
+        while (next == nodeCount && !sinks.empty()) {
+            if (!removed[sinks.front()])
+                next = sinks.front(), toBack = true;
+            sinks.pop();
+        }
+        while (next == nodeCount && !sources.empty()) {
+            if (!removed[sources.front()] && outCount[sources.front()] != 0 && inCount[sources.front()] == 0)
+                next = sources.front();
+            sources.pop();
+        }
+        while (next == nodeCount) {
+            const auto [value, key, v] = byBalance.top();
+            byBalance.pop();
+            if (!removed[v] && value == balance[v])
+                next = v;
+        }
+        (toBack ? back : front).push_back(next);
+        remove(next);
+    }
+    front.insert(front.end(), back.rbegin(), back.rend());
+    return front;
+}
+
+// Moves single nodes to the place that lowers the backward weight the most,
+// pass after pass, until a pass moves none (or after a bounded number).
+void improveByMoves(std::vector<std::size_t>& order, const std::vector<WeightedArc>& arcs, const Incidence& graph)
+{
+    const std::size_t n = order.size();
+    std::vector<std::size_t> position(n);
+    for (std::size_t i = 0; i < n; ++i)
+        position[order[i]] = i;
+    std::vector<std::pair<std::size_t, long long>> events; // gap, change of cost there
+    const int maxPasses = 64;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        bool moved = false;
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::size_t p = position[v];
+            // With v taken out, the others keep their order; v goes in gap g
+            // (g others before it). Its arcs' backward weight as g grows:
+            // an outgoing arc becomes backward once its target is before v,
+            // an incoming arc stops being backward once its source is.
+            events.clear();
+            long long cost = 0;
+            for (std::size_t a : graph.in[v]) {
+                const std::size_t q = position[arcs[a].from];
+                cost += static_cast<long long>(arcs[a].weight);
+                events.emplace_back((q < p ? q : q - 1) + 1, -static_cast<long long>(arcs[a].weight));
+            }
+            for (std::size_t a : graph.out[v]) {
+                const std::size_t q = position[arcs[a].to];
+                events.emplace_back((q < p ? q : q - 1) + 1, static_cast<long long>(arcs[a].weight));
+            }
+            std::sort(events.begin(), events.end());
+            long long currentCost = 0, bestCost = cost;
+            std::size_t bestGap = 0;
+            bool currentSeen = p == 0;
+            if (currentSeen)
+                currentCost = cost;
+            for (std::size_t e = 0; e < events.size();) {
+                const std::size_t gap = events[e].first;
+                if (!currentSeen && gap > p) {
+                    currentCost = cost;
+                    currentSeen = true;
+                }
+                for (; e < events.size() && events[e].first == gap; ++e)
+                    cost += events[e].second;
+                if (!currentSeen && gap == p) {
+                    currentCost = cost;
+                    currentSeen = true;
+                }
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestGap = gap;
+                }
+            }
+            if (!currentSeen)
+                currentCost = cost;
+            if (bestCost >= currentCost)
+                continue;
+            // Move v from p to index bestGap of the new order.
+            if (bestGap < p) {
+                std::rotate(order.begin() + long(bestGap), order.begin() + long(p), order.begin() + long(p) + 1);
+                for (std::size_t i = bestGap; i <= p; ++i)
+                    position[order[i]] = i;
+            } else {
+                std::rotate(order.begin() + long(p), order.begin() + long(p) + 1, order.begin() + long(bestGap) + 1);
+                for (std::size_t i = p; i <= bestGap; ++i)
+                    position[order[i]] = i;
+            }
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+}
+
+// Gives back the cut arcs (heaviest first) that close no cycle among the
+// kept ones; what stays cut still breaks every cycle.
+std::vector<std::size_t> returnNeedlessCuts(std::size_t nodeCount, const std::vector<WeightedArc>& arcs,
+                                            std::vector<std::size_t> cut)
+{
+    std::vector<char> isCut(arcs.size(), 0);
+    for (std::size_t a : cut)
+        isCut[a] = 1;
+    std::vector<std::vector<std::size_t>> kept(nodeCount);
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        if (!isCut[a])
+            kept[arcs[a].from].push_back(arcs[a].to);
+    std::vector<std::size_t> byWeight = cut;
+    std::stable_sort(byWeight.begin(), byWeight.end(),
+                     [&](std::size_t x, std::size_t y) { return arcs[x].weight > arcs[y].weight; });
+    std::vector<std::size_t> stamp(nodeCount, 0);
+    std::vector<std::size_t> stack;
+    std::size_t search = 0;
+    for (std::size_t a : byWeight) {
+        const std::size_t from = arcs[a].from, to = arcs[a].to;
+        if (from == to)
+            continue;
+        // Does `to` reach `from` through kept arcs?
+        ++search;
+        bool reaches = false;
+        stack.assign(1, to);
+        stamp[to] = search;
+        while (!stack.empty() && !reaches) {
+            const std::size_t v = stack.back();
+            stack.pop_back();
+            for (std::size_t next : kept[v]) {
+                if (next == from) {
+                    reaches = true;
+                    break;
+                }
+                if (stamp[next] != search) {
+                    stamp[next] = search;
+                    stack.push_back(next);
+                }
+            }
+        }
+        if (!reaches) {
+            isCut[a] = 0;
+            kept[from].push_back(to);
+        }
+    }
+    cut.clear();
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        if (isCut[a])
+            cut.push_back(a);
+    return cut;
+}
+
+} // namespace
+
+std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
+{
+    if (nodeCount > exactCutLimit)
+        throw std::invalid_argument("exactFeedbackArcs: more than exactCutLimit nodes");
+    if (nodeCount == 0)
+        return {};
+    // best[S]: the least backward weight of an order whose first nodes are
+    // the set S; putting v right after S makes v's arcs into S backward.
+    // Their weight is read from two tables, one per half of S's bits.
+    const std::size_t lowBits = std::min<std::size_t>(nodeCount, 10);
+    const std::size_t highBits = nodeCount - lowBits;
+    const std::size_t lowMask = (std::size_t(1) << lowBits) - 1;
+    std::vector<std::vector<Weight>> lowTable(nodeCount, std::vector<Weight>(std::size_t(1) << lowBits, 0));
+    std::vector<std::vector<Weight>> highTable(nodeCount, std::vector<Weight>(std::size_t(1) << highBits, 0));
+    for (const auto& arc : arcs) {
+        if (arc.from == arc.to)
+            continue;
+        if (arc.to < lowBits)
+            lowTable[arc.from][std::size_t(1) << arc.to] += arc.weight;
+        else
+            highTable[arc.from][std::size_t(1) << (arc.to - lowBits)] += arc.weight;
+    }
+    for (auto* tables : {&lowTable, &highTable})
+        for (auto& table : *tables)
+            for (std::size_t set = 1; set < table.size(); ++set) {
+                const std::size_t lowest = set & (~set + 1);
+                table[set] = table[set ^ lowest] + table[lowest];
+            }
+
+    const std::size_t full = (std::size_t(1) << nodeCount) - 1;
+    std::vector<Weight> best(full + 1, ~Weight(0));
+    std::vector<std::uint8_t> last(full + 1, 0);
+    best[0] = 0;
+    for (std::size_t set = 0; set < full; ++set) {
+        const Weight base = best[set];
+        const std::size_t lowRow = set & lowMask;
+        const std::size_t highRow = set >> lowBits;
+        for (std::size_t v = 0; v < nodeCount; ++v) {
+            const std::size_t bit = std::size_t(1) << v;
+            if (set & bit)
+                continue;
+            const Weight cost = base + lowTable[v][lowRow] + highTable[v][highRow];
+            if (cost < best[set | bit]) {
+                best[set | bit] = cost;
+                last[set | bit] = static_cast<std::uint8_t>(v);
+            }
+        }
+    }
+    std::vector<std::size_t> position(nodeCount);
+    for (std::size_t set = full, index = nodeCount; set != 0; --index) {
+        const std::size_t v = last[set];
+        position[v] = index - 1;
+        set ^= std::size_t(1) << v;
+    }
+    return backwardArcs(position, arcs);
+}
+
+std::vector<std::size_t> heuristicFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
+{
+    const Incidence graph = incidence(nodeCount, arcs);
+    std::vector<std::size_t> order = greedyOrder(nodeCount, arcs, graph);
+    improveByMoves(order, arcs, graph);
+    std::vector<std::size_t> position(nodeCount);
+    for (std::size_t i = 0; i < nodeCount; ++i)
+        position[order[i]] = i;
+    return returnNeedlessCuts(nodeCount, arcs, backwardArcs(position, arcs));
+}
+
+std::vector<std::size_t> minimumFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
+{
+    if (nodeCount <= exactCutLimit)
+        return exactFeedbackArcs(nodeCount, arcs);
+    return heuristicFeedbackArcs(nodeCount, arcs);
+}
+
+} // namespace DependencyGraph

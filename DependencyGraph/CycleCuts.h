@@ -1,0 +1,41 @@
+#pragma once
+// Cycle cuts: in one strongly connected group of nodes, a set of its arcs of
+// least total weight whose removal leaves it acyclic (a minimum feedback arc
+// set).
+//
+// Every answer is the set of backward arcs of a linear order of the nodes,
+// so removing it always leaves no cycle. Up to exactCutLimit nodes the order
+// is the best one (dynamic programming over subsets: 2^n x n steps, 2^n
+// words of memory); beyond it a heuristic: a greedy order (sinks to the end,
+// sources to the front, otherwise the node whose outgoing weight exceeds its
+// incoming weight the most to the front), then single nodes moved to their
+// best place while that lowers the backward weight, then cut arcs whose
+// return leaves no cycle are returned. The heuristic is not always optimal.
+//
+// Deterministic: the same nodes and arcs, in the same order, give the same
+// cut. Pure functions; safe from any number of threads.
+
+#include <cstddef>
+#include <vector>
+
+namespace DependencyGraph {
+
+struct WeightedArc {
+    std::size_t from = 0; // < nodeCount
+    std::size_t to = 0;   // < nodeCount
+    std::size_t weight = 1;
+};
+
+// The largest group solved exactly by minimumFeedbackArcs.
+constexpr std::size_t exactCutLimit = 20;
+
+// Indices into `arcs` of the arcs to cut, ascending. Self loops are always
+// cut. Exact up to exactCutLimit nodes, heuristic beyond.
+std::vector<std::size_t> minimumFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs);
+
+// The two methods on their own (to compare them). exactFeedbackArcs needs
+// nodeCount <= exactCutLimit (more is refused with std::invalid_argument).
+std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs);
+std::vector<std::size_t> heuristicFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs);
+
+} // namespace DependencyGraph
