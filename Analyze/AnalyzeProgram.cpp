@@ -2,6 +2,7 @@
 
 #include "Analyze/DependencyPass.h"
 #include "Analyze/DependencyReport.h"
+#include "DependencyGraph/AnswerDependencies.h"
 #include "Analyze/Options.h"
 #include "Analyze/ReportEnd.h"
 #include "Analyze/SourcePreprocessor.h"
@@ -159,14 +160,16 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     if (options.timings)
         err << timingLine("dependency", dependencySeconds) << std::flush;
 
+    const DependencyGraph::DependencyAnswers answers =
+        DependencyGraph::answerDependencies(dependencies.graph, root, options.grouping);
     if (options.format == Format::Json) {
-        writeDependenciesJson(out, dependencies.graph, dependencies.cycles);
+        writeDependenciesJson(out, answers);
     } else if (options.format == Format::Dot) {
-        writeDependenciesDot(out, dependencies.graph, dependencies.cycles, root);
+        writeDependenciesDot(out, answers);
     } else {
         DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
                                   typesSeconds, dependencySeconds, types.unlisted.size()};
-        writeDependenciesText(out, dependencies.graph, dependencies.cycles, summary, names);
+        writeDependenciesText(out, answers, summary, names);
     }
     return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty() ? exitComplete
                                                                                                  : exitUnreadable;

@@ -5,6 +5,7 @@
 // process. Every row is bounded by a watchdog.
 #include "Analyze/AnalyzeProgram.h"
 #include "Analyze/DependencyReport.h"
+#include "DependencyGraph/AnswerDependencies.h"
 #include "Analyze/UnreadableFile.h"
 #include "TestSupport/TestFolder.h"
 #include "TestSupport/TestPlatform.h"
@@ -286,7 +287,7 @@ TEST(HostileOutput, DotGivesEveryFileANodeOfItsOwn)
         graph.add(from);
         graph.add(to);
         std::ostringstream out;
-        Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
+        Analyze::writeDependenciesDot(out, DependencyGraph::answerDependencies(graph, "/r", {}));
 
         std::set<std::string> nodes;
         std::vector<std::pair<std::string, std::string>> edges;

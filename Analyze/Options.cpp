@@ -1,5 +1,7 @@
 #include "Analyze/Options.h"
 
+#include "DependencyGraph/Grouping.h"
+
 namespace Analyze {
 
 namespace {
@@ -30,6 +32,10 @@ bool parseFormat(const std::string& text, Format& format)
         format = Format::Json;
     else if (text == "dot")
         format = Format::Dot;
+    else if (text == "html")
+        format = Format::Html;
+    else if (text == "sarif")
+        format = Format::Sarif;
     else
         return false;
     return true;
@@ -90,6 +96,7 @@ public:
         Options& o = result.options;
         std::vector<std::string> operands;
         bool formatGiven = false;
+        std::string dependencyOption; // the first option that only --deps takes
         bool optionsOver = false;
         for (next = 0; next < words.size() && result.error.empty();) {
             const std::string word = words[next++];
@@ -119,7 +126,9 @@ public:
             const bool takesValue = name == "-j" || name == "--jobs" || name == "-I" || name == "--include" ||
                                     name == "--format" || name == "-D" || name == "--define" || name == "-U" ||
                                     name == "--undefine" || name == "--std" || name == "--target" ||
-                                    name == "--compile-commands";
+                                    name == "--compile-commands" || name == "--by" || name == "--exclude" ||
+                                    name == "--rules" || name == "--baseline" || name == "--write-baseline" ||
+                                    name == "--since";
             if (hasJoined && !takesValue) {
                 result.error = "option " + name + " takes no value";
                 break;
@@ -141,7 +150,7 @@ public:
                 o.report = Report::Dependencies;
             } else if (name == "--format") {
                 if (!parseFormat(value, o.format))
-                    result.error = "unknown format \"" + value + "\" (text, json or dot)";
+                    result.error = "unknown format \"" + value + "\" (text, json, dot, html or sarif)";
                 formatGiven = true;
             } else if (name == "-j" || name == "--jobs") {
                 if (!parseJobs(value, o.jobs))
@@ -170,6 +179,28 @@ public:
                     result.error = "option " + name + " needs a file";
                 else
                     o.compileCommands = value;
+            } else if (name == "--by") {
+                std::string why;
+                if (const auto grouping = DependencyGraph::parseGrouping(value, why))
+                    o.grouping = *grouping;
+                else
+                    result.error = "option --by: " + why;
+                dependencyOption = dependencyOption.empty() ? name : dependencyOption;
+            } else if (name == "--exclude") {
+                if (value.empty())
+                    result.error = "option --exclude needs a pattern";
+                else
+                    o.excludes.push_back(value);
+            } else if (name == "--rules" || name == "--baseline" || name == "--write-baseline") {
+                if (value.empty())
+                    result.error = "option " + name + " needs a file";
+                (name == "--rules" ? o.rulesFile : name == "--baseline" ? o.baselineFile : o.writeBaselineFile) = value;
+                dependencyOption = dependencyOption.empty() ? name : dependencyOption;
+            } else if (name == "--since") {
+                if (value.empty())
+                    result.error = "option --since needs a revision";
+                o.since = value;
+                dependencyOption = dependencyOption.empty() ? name : dependencyOption;
             } else if (name == "--timings") {
                 o.timings = true;
             } else if (name == "-h" || name == "--help") {
@@ -182,8 +213,11 @@ public:
         }
         if (!result.error.empty() || o.help || o.version)
             return result;
-        if (formatGiven && o.format == Format::Dot && o.report != Report::Dependencies)
-            result.error = "--format dot needs --deps";
+        if (formatGiven && o.format != Format::Text && o.format != Format::Json && o.report != Report::Dependencies)
+            result.error = std::string("--format ") + (o.format == Format::Dot ? "dot" : o.format == Format::Html ? "html" : "sarif") +
+                           " needs --deps";
+        else if (!dependencyOption.empty() && o.report != Report::Dependencies)
+            result.error = dependencyOption + " needs --deps";
         else if (operands.empty())
             result.error = "missing ROOT";
         else {
@@ -215,7 +249,17 @@ std::string usageText()
            "Options:\n"
            "  --types             report the type table (default)\n"
            "  --deps              report the dependencies between files and their cycles\n"
-           "  --format FORMAT     text (default), json (JSON Lines), or dot (--deps only)\n"
+           "  --format FORMAT     text (default), json (JSON Lines); with --deps also dot,\n"
+           "                      html (one page to open in a browser) or sarif\n"
+           "  --by GROUPING       with --deps: the nodes are each file (default), folder,\n"
+           "                      folder:N (the first N folders) or component\n"
+           "  --exclude GLOB      leave out the files whose path below ROOT matches GLOB\n"
+           "                      (repeatable; * within a name, ** any folders)\n"
+           "  --rules FILE        with --deps: check the dependencies against FILE's rules\n"
+           "  --baseline FILE     with --deps: violations and cycles in FILE (an earlier\n"
+           "                      --format json run) are known and do not fail\n"
+           "  --write-baseline FILE  write this run's result as a baseline to FILE\n"
+           "  --since REV         with --deps in a git work tree: only what is new since REV\n"
            "  -j, --jobs N        analyse on N worker threads (default: the hardware's count)\n"
            "  -I, --include DIR   search DIR for included files (repeatable, in order)\n"
            "  -D, --define NAME[=VALUE]  define a macro (NAME alone: 1), in order with -U\n"
@@ -230,8 +274,8 @@ std::string usageText()
            "\n"
            "Exit status: 0 when every file was analysed, 1 when a file could not be read\n"
            "(the others are still analysed), 2 for a usage error or when the worker threads\n"
-           "cannot be started, 4 when the report is incomplete (it could not be written, or\n"
-           "memory ran out).\n";
+           "cannot be started, 3 when a rule is broken by a violation the baseline does not\n"
+           "know, 4 when the report is incomplete (it could not be written, or memory ran out).\n";
 }
 
 std::string versionText()

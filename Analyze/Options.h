@@ -9,6 +9,8 @@
 // word or, for long options, after "=" ("--jobs=4"); short options also take
 // it joined ("-j4", "-Iinclude").
 
+#include "DependencyGraph/DependencyAnswers.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@
 namespace Analyze {
 
 enum class Report { Types, Dependencies };
-enum class Format { Text, Json, Dot };
+enum class Format { Text, Json, Dot, Html, Sarif };
 // The compiler whose predefined macros decide the branches.
 enum class Target { Linux, Windows, Msvc };
 
@@ -37,6 +39,12 @@ struct Options {
     bool standardGiven = false; // --std was given: it wins over a database's -std
     Target target = Target::Linux;
     std::string compileCommands; // a compile_commands.json, or empty
+    DependencyGraph::Grouping grouping;   // --by: the nodes of the dependency report
+    std::vector<std::string> excludes;    // --exclude globs, relative to ROOT
+    std::string rulesFile;                // --rules, or empty
+    std::string baselineFile;             // --baseline, or empty
+    std::string writeBaselineFile;        // --write-baseline, or empty
+    std::string since;                    // --since REV, or empty
     std::string root;
     std::vector<std::string> patterns; // empty: the finder's default "*.*"
     bool timings = false;

@@ -1,5 +1,6 @@
 #include "Analyze/DependencyReport.h"
 #include "Analyze/TypeReport.h"
+#include "DependencyGraph/AnswerDependencies.h"
 #include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,12 @@ Dependencies::FileDependencies depends(const std::string& file,
     return d;
 }
 
+DependencyGraph::DependencyAnswers answersOf(const DependencyGraph::FileGraph& graph,
+                                             DependencyGraph::Grouping::Kind kind = DependencyGraph::Grouping::Kind::File)
+{
+    return DependencyGraph::answerDependencies(graph, "/r", {kind, 0});
+}
+
 // a.h and b.h depend on each other; main.cpp on both; c.h on nothing.
 DependencyGraph::FileGraph sampleGraph()
 {
@@ -98,61 +105,120 @@ DependencyGraph::FileGraph sampleGraph()
     return graph;
 }
 
-TEST(DependencyReport, JsonGivesEachEdgeThenEachCycle)
+TEST(DependencyReport, JsonGivesTheEdgesCyclesLevelsCutsAndFigures)
 {
     const DependencyGraph::FileGraph graph = sampleGraph();
     std::ostringstream out;
-    Analyze::writeDependenciesJson(out, graph, graph.cycles());
-    EXPECT_EQ(out.str(), "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"]}\n"
-                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
-                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"]}\n"
-                         "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
-                         "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n");
+    Analyze::writeDependenciesJson(out, answersOf(graph));
+    EXPECT_EQ(out.str(),
+              "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"], \"uses\": [], \"via\": null}\n"
+              "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}\n"
+              "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"], \"uses\": [], "
+              "\"via\": null}\n"
+              "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}\n"
+              "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n"
+              "{\"node\": \"/r/a.h\", \"level\": 1, \"files\": [\"/r/a.h\"]}\n"
+              "{\"node\": \"/r/c.h\", \"level\": 1, \"files\": [\"/r/c.h\"]}\n"
+              "{\"node\": \"/r/main.cpp\", \"level\": 2, \"files\": [\"/r/main.cpp\"]}\n"
+              "{\"node\": \"/r/sub/b.h\", \"level\": 1, \"files\": [\"/r/sub/b.h\"]}\n"
+              "{\"cut\": {\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}, "
+              "\"cycle\": 1}\n"
+              "{\"summary\": {\"nodes\": 4, \"edges\": 4, \"cycles\": 1, \"levels\": 2, \"ccd\": 8, \"acd\": 2.00, "
+              "\"nccd\": 1.00}}\n");
 }
 
-TEST(DependencyReport, TextListsEachFilesDependenciesThenTheCyclesThenTheSummary)
+TEST(DependencyReport, JsonByFolderGivesNodeEdgesWithTheirFileEdges)
+{
+    std::ostringstream out;
+    Analyze::writeDependenciesJson(out, answersOf(sampleGraph(), DependencyGraph::Grouping::Kind::Folder));
+    const std::string text = out.str();
+    // Two file edges from the root's files into sub/, one back: the lighter one is cut.
+    EXPECT_NE(text.find("{\"from\": \".\", \"to\": \"sub\", \"count\": 2, \"types\": [\"ns::B\", \"ns::C\"], "
+                        "\"edges\": [{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("{\"cycle\": [\".\", \"sub\"]}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("{\"node\": \".\", \"level\": 1, \"files\": [\"/r/a.h\", \"/r/c.h\", \"/r/main.cpp\"]}\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("{\"cut\": {\"from\": \"sub\", \"to\": \".\", \"count\": 1, "), std::string::npos) << text;
+    EXPECT_NE(text.find("\"ccd\": 4, \"acd\": 2.00, \"nccd\": 1.33}}\n"), std::string::npos) << text;
+}
+
+TEST(DependencyReport, TextListsTheDependenciesCyclesWithCutsLevelsAndSummary)
 {
     const DependencyGraph::FileGraph graph = sampleGraph();
     std::ostringstream out;
-    Analyze::writeDependenciesText(out, graph, graph.cycles(), {4, 1, 0.5, 0.25});
+    Analyze::writeDependenciesText(out, answersOf(graph), {4, 1, 0.5, 0.25});
     EXPECT_EQ(out.str(), "/r/a.h\n"
-                         "    /r/sub/b.h: ns::B\n"
+                         "    /r/sub/b.h: ns::B via its includer\n"
                          "\n"
                          "/r/main.cpp\n"
-                         "    /r/a.h: A\n"
-                         "    /r/sub/b.h: ns::B, ns::C\n"
+                         "    /r/a.h: A via its includer\n"
+                         "    /r/sub/b.h: ns::B, ns::C via its includer\n"
                          "\n"
                          "/r/sub/b.h\n"
-                         "    /r/a.h: A\n"
+                         "    /r/a.h: A via its includer\n"
                          "\n"
                          "Cycle 1 of 1, 2 files:\n"
                          "    /r/a.h\n"
                          "    /r/sub/b.h\n"
+                         "  Cut to break it:\n"
+                         "    /r/sub/b.h -> /r/a.h: A via its includer\n"
                          "\n"
+                         "Level 2, 1 file:\n"
+                         "    /r/main.cpp\n"
+                         "Level 1, 3 files:\n"
+                         "    /r/a.h\n"
+                         "    /r/c.h\n"
+                         "    /r/sub/b.h\n"
+                         "\n"
+                         "2 levels; CCD 8, ACD 2.00, NCCD 1.00\n"
                          "4 files analysed, 4 dependencies from 3 files, 1 cycle, 0.75 s "
                          "(types 0.50 s, dependencies 0.25 s) (1 file could not be read)\n");
 }
 
-TEST(DependencyReport, DotClustersEachCycleAndMarksItsEdges)
+TEST(DependencyReport, TextByFolderShowsEachFileEdgeUnderItsNodeEdge)
+{
+    std::ostringstream out;
+    Analyze::writeDependenciesText(out, answersOf(sampleGraph(), DependencyGraph::Grouping::Kind::Folder),
+                                   {4, 0, 0.5, 0.25});
+    const std::string text = out.str();
+    EXPECT_EQ(text.substr(0, text.find("\n\n") + 2), ".\n"
+                                                     "    sub: 2 file edges; ns::B, ns::C\n"
+                                                     "        /r/a.h -> /r/sub/b.h: ns::B via its includer\n"
+                                                     "        /r/main.cpp -> /r/sub/b.h: ns::B, ns::C via its includer\n"
+                                                     "\n");
+    EXPECT_NE(text.find("Cycle 1 of 1, 2 folders:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Cut to break it:\n    sub -> .: 1 file edge; A\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("4 files analysed, 2 dependencies from 2 folders, 1 cycle"), std::string::npos) << text;
+}
+
+TEST(DependencyReport, DotRanksByLevelClustersEachCycleAndMarksItsCut)
 {
     const DependencyGraph::FileGraph graph = sampleGraph();
     std::ostringstream out;
-    Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
+    Analyze::writeDependenciesDot(out, answersOf(graph));
     EXPECT_EQ(out.str(), "digraph dependencies {\n"
-                         "    rankdir=LR;\n"
                          "    node [shape=box, fontname=\"Helvetica\", fontsize=10];\n"
                          "    subgraph cluster_cycle1 {\n"
                          "        label=\"cycle 1\"; color=red; fontcolor=red;\n"
                          "        n0 [label=\"a.h\"];\n"
                          "        n3 [label=\"sub/b.h\"];\n"
+                         "        {rank=same; n0; n3;}\n"
                          "    }\n"
                          "    n1 [label=\"c.h\"];\n"
                          "    n2 [label=\"main.cpp\"];\n"
                          "    n0 -> n3 [color=red];\n"
                          "    n2 -> n0;\n"
                          "    n2 -> n3;\n"
-                         "    n3 -> n0 [color=red];\n"
+                         "    n3 -> n0 [color=red, style=dashed, label=\"cut\"];\n"
                          "}\n");
+    std::ostringstream grouped;
+    Analyze::writeDependenciesDot(grouped, answersOf(graph, DependencyGraph::Grouping::Kind::Folder));
+    EXPECT_NE(grouped.str().find("    n0 -> n1 [color=red, label=\"2\"];\n"), std::string::npos) << grouped.str();
+    EXPECT_NE(grouped.str().find("    n1 -> n0 [color=red, style=dashed, label=\"cut 1\"];\n"), std::string::npos)
+        << grouped.str();
 }
 
 TEST(DependencyReport, DotNamesAreQuotedSafely)
@@ -160,7 +226,7 @@ TEST(DependencyReport, DotNamesAreQuotedSafely)
     DependencyGraph::FileGraph graph;
     graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {"T"}}}));
     std::ostringstream out;
-    Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
+    Analyze::writeDependenciesDot(out, answersOf(graph));
     // On POSIX the backslash is part of the name; on Windows it separates folders.
     const std::string to = onWindows ? "back/slash\xEF\xBF\xBD.h" : "back\\\\slash\xEF\xBF\xBD.h";
     // The sorted files: back... is n0, say... is n1.
