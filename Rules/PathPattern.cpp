@@ -1,0 +1,124 @@
+#include "Rules/PathPattern.h"
+
+namespace Rules {
+
+namespace {
+
+std::vector<std::string_view> splitComponents(std::string_view name)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        parts.push_back(name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            return parts;
+        start = slash + 1;
+    }
+}
+
+// The length of the character at text[i]: a well-formed UTF-8 sequence, or
+// one byte.
+std::size_t characterLength(std::string_view text, std::size_t i)
+{
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    if (n == 1 || i + n > text.size())
+        return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
+// One component against one pattern component of `*`, `?` and literals:
+// the usual greedy match that goes back to the last `*` on a mismatch.
+bool matchComponent(std::string_view pattern, std::string_view text)
+{
+    std::size_t p = 0, t = 0;
+    std::size_t starP = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            t += characterLength(text, t);
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            starT += characterLength(text, starT);
+            t = starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+std::optional<PathPattern> PathPattern::parse(std::string_view text, std::string& error)
+{
+    if (text.empty()) {
+        error = "empty pattern";
+        return std::nullopt;
+    }
+    PathPattern pattern;
+    pattern.spelling = std::string(text);
+    for (const std::string_view part : splitComponents(text)) {
+        if (part.empty()) {
+            error = "empty path component in \"" + pattern.spelling + "\"";
+            return std::nullopt;
+        }
+        if (part != "**" && part.find("**") != std::string_view::npos) {
+            error = "\"**\" must be a whole path component in \"" + pattern.spelling + "\"";
+            return std::nullopt;
+        }
+        // Consecutive "**" components mean no more than one.
+        if (part == "**" && !pattern.components.empty() && pattern.components.back() == "**")
+            continue;
+        pattern.components.emplace_back(part);
+    }
+    for (const char c : text)
+        if (c != '*' && c != '?')
+            ++pattern.literals;
+    return pattern;
+}
+
+bool PathPattern::isBareName() const
+{
+    return spelling.find_first_of("*?/") == std::string::npos;
+}
+
+bool PathPattern::matches(std::string_view name) const
+{
+    const std::vector<std::string_view> parts = splitComponents(name);
+    // Components against components, `**` the star: greedy, going back to
+    // the last `**` on a mismatch.
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string::npos, starN = 0;
+    while (n < parts.size()) {
+        if (p < components.size() && components[p] == "**") {
+            starP = p++;
+            starN = n;
+        } else if (p < components.size() && matchComponent(components[p], parts[n])) {
+            ++p;
+            ++n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < components.size() && components[p] == "**")
+        ++p;
+    return p == components.size();
+}
+
+} // namespace Rules
