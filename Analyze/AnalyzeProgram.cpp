@@ -1,7 +1,9 @@
 #include "Analyze/AnalyzeProgram.h"
 
 #include "Analyze/DependencyPass.h"
+#include "Analyze/DependencyOutput.h"
 #include "Analyze/DependencyReport.h"
+#include "Analyze/GateInputs.h"
 #include "DependencyGraph/AnswerDependencies.h"
 #include "Analyze/Options.h"
 #include "Analyze/ReportEnd.h"
@@ -104,8 +106,17 @@ std::vector<std::string> unitsUnder(const std::string& root, const std::vector<I
 int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, NameStyle names)
 {
     const std::string root = FileSystem::Path::getFullFileSpec(options.root);
+    std::string why;
+    const std::optional<ExcludedPaths> excluded = ExcludedPaths::parse(root, options.excludes, why);
+    if (!excluded) {
+        err << programName << ": " << why << "\n" << std::flush;
+        return exitUsage;
+    }
     std::vector<IncludeSearch::CompileUnit> units;
     if (!loadCompileCommands(options, err, units))
+        return exitUsage;
+    GateInputs gate;
+    if (!loadGateInputs(options, root, err, gate))
         return exitUsage;
     // The cache and memo of the includes are let go as soon as no pass needs
     // them, before the report is written.
@@ -118,7 +129,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const Clock::time_point typesStart = Clock::now();
     TypePassResult types;
     {
-        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), *preprocessor, progress);
+        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), *preprocessor, progress,
+                      &*excluded);
         pass.start();
         types = pass.wait();
     }
@@ -162,15 +174,14 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
 
     const DependencyGraph::DependencyAnswers answers =
         DependencyGraph::answerDependencies(dependencies.graph, root, options.grouping);
-    if (options.format == Format::Json) {
-        writeDependenciesJson(out, answers);
-    } else if (options.format == Format::Dot) {
-        writeDependenciesDot(out, answers);
-    } else {
-        DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
-                                  typesSeconds, dependencySeconds, types.unlisted.size()};
-        writeDependenciesText(out, answers, summary, names);
-    }
+    const DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
+                                    typesSeconds, dependencySeconds, types.unlisted.size()};
+    const DependencyOutcome outcome =
+        writeDependencyOutput(out, err, options, root, dependencies.graph, answers, gate, summary, names);
+    if (outcome.baselineFailed)
+        return exitIncomplete;
+    if (outcome.newViolations != 0)
+        return exitViolations;
     return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty() ? exitComplete
                                                                                                  : exitUnreadable;
 }

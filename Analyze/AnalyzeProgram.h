@@ -24,6 +24,7 @@ namespace Analyze {
 constexpr int exitComplete = 0;
 constexpr int exitUnreadable = 1;
 constexpr int exitUsage = 2;
+constexpr int exitViolations = 3; // a rule broken by a violation the baseline does not know
 constexpr int exitIncomplete = 4;
 
 int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool errIsTerminal,

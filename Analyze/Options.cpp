@@ -1,6 +1,7 @@
 #include "Analyze/Options.h"
 
 #include "DependencyGraph/Grouping.h"
+#include "Rules/PathPattern.h"
 
 namespace Analyze {
 
@@ -187,8 +188,9 @@ public:
                     result.error = "option --by: " + why;
                 dependencyOption = dependencyOption.empty() ? name : dependencyOption;
             } else if (name == "--exclude") {
-                if (value.empty())
-                    result.error = "option --exclude needs a pattern";
+                std::string why;
+                if (!Rules::PathPattern::parse(value, why))
+                    result.error = "bad --exclude pattern \"" + value + "\": " + why;
                 else
                     o.excludes.push_back(value);
             } else if (name == "--rules" || name == "--baseline" || name == "--write-baseline") {

@@ -39,8 +39,9 @@ void TypePass::DoneHandler::execute(std::size_t)
 }
 
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
-                   std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress)
-    : posts(pool), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
+                   std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
+                   const ExcludedPaths* excluded)
+    : posts(pool), excluded(excluded), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
 {
     fileMgr.reset(FileManager::FileMgrFactory::create(root));
     for (const std::string& pattern : patterns)
@@ -85,6 +86,8 @@ void TypePass::doFile(const std::string& fileName)
 
 void TypePass::postFile(std::string file)
 {
+    if (excluded != nullptr && excluded->excluded(file))
+        return;
     // A file that several patterns match is analysed once.
     if (!posted.insert(file).second)
         return;

@@ -28,6 +28,7 @@
 //     pass.start();
 //     TypePassResult result = pass.wait();
 
+#include "Analyze/ExcludedPaths.h"
 #include "Analyze/Progress.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
@@ -59,8 +60,10 @@ struct TypePassResult {
 class TypePass {
 public:
     // `preprocessor` must outlive the pass.
+    // `excluded` (may be null) leaves files out, found or extra.
     TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
-             std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress);
+             std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
+             const ExcludedPaths* excluded = nullptr);
     TypePass(const TypePass&) = delete;
     TypePass& operator=(const TypePass&) = delete;
     ~TypePass();
@@ -118,6 +121,7 @@ private:
     void collect(TypePassResult& out);
 
     TrackedPosts posts; // first: outlives every other field
+    const ExcludedPaths* excluded;
     SourcePreprocessor& preprocessor;
     Progress& progress;
     const std::vector<std::string> extraFiles;

@@ -1,0 +1,102 @@
+#include "Analyze/DependencyOutput.h"
+
+#include "Analyze/HtmlReport.h"
+#include "Analyze/Options.h"
+#include "Analyze/TerminalText.h"
+#include "DependencyGraph/AnswerDependencies.h"
+#include "Rules/RuleCheck.h"
+#include "Rules/SarifLog.h"
+#include "Rules/ViolationReport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace Analyze {
+
+namespace {
+
+// The version without the program's name and the line end.
+std::string versionNumber()
+{
+    std::string text = versionText();
+    const std::size_t blank = text.rfind(' ');
+    text = text.substr(blank + 1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+bool writeBaselineFile(const std::string& path, const GateInputs& gate, const DependencyGraph::DependencyAnswers& answers,
+                       const std::vector<Rules::Violation>& violations, const std::string& root, std::ostream& err)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file)
+        Rules::writeBaseline(file, gate.rules, answers, violations, root);
+    if (file)
+        file.close();
+    if (!file) {
+        err << "orrisgate-analyze: cannot write the baseline " << terminalSafe(path) << ": " << std::strerror(errno)
+            << "\n" << std::flush;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
+                                        const std::string& root, const DependencyGraph::FileGraph& graph,
+                                        const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
+                                        const DependencySummary& summary, NameStyle names)
+{
+    std::vector<Rules::Violation> violations;
+    if (gate.haveRules)
+        violations = Rules::checkRules(gate.rules, answers);
+    else if (options.format == Format::Sarif)
+        violations = Rules::cycleViolations(answers);
+    if (gate.baseline)
+        gate.baseline->markKnown(violations, gate.rules, answers, root);
+
+    switch (options.format) {
+    case Format::Json:
+        writeDependenciesJson(out, answers);
+        if (gate.haveRules)
+            Rules::writeViolationsJson(out, gate.rules, answers, violations, root);
+        break;
+    case Format::Dot:
+        writeDependenciesDot(out, answers);
+        break;
+    case Format::Html: {
+        const HtmlSummary page{root, summary.filesAnalysed, summary.unreadable, summary.unlisted};
+        if (answers.grouping.kind == DependencyGraph::Grouping::Kind::File) {
+            writeDependenciesHtml(out, answers, answers, page);
+        } else {
+            const DependencyGraph::DependencyAnswers byFile =
+                DependencyGraph::answerDependencies(graph, root, DependencyGraph::Grouping{});
+            writeDependenciesHtml(out, answers, byFile, page);
+        }
+        break;
+    }
+    case Format::Sarif:
+        Rules::writeSarifLog(out, Rules::SarifTool{"orrisgate-analyze", versionNumber()}, gate.rules, answers,
+                             violations, root);
+        break;
+    case Format::Text:
+        writeDependenciesText(out, answers, summary, names);
+        if (gate.haveRules) {
+            out << '\n';
+            Rules::writeViolationsText(out, gate.rules, answers, violations, root);
+        }
+        break;
+    }
+
+    DependencyOutcome outcome;
+    if (gate.haveRules)
+        outcome.newViolations = Rules::newViolations(violations);
+    if (!options.writeBaselineFile.empty())
+        outcome.baselineFailed = !writeBaselineFile(options.writeBaselineFile, gate, answers, violations, root, err);
+    return outcome;
+}
+
+} // namespace Analyze
