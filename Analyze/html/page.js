@@ -300,11 +300,15 @@
       const up = units[e.from].level <= units[e.to].level; // within a cycle, or against the levels
       let d, mx, my;
       if (up) {
-        const x1 = a.x + a.w / 2, x2 = b.x + b.w / 2, y1 = a.y, y2 = b.y;
-        const lift = 30 + Math.min(60, Math.abs(x2 - x1) / 6);
-        const cy = Math.min(y1, y2) - lift;
+        // Sideways edges arc above the row when they run rightwards and
+        // below it when they run leftwards, so the two directions of a cycle part.
+        const above = a.x < b.x;
+        const x1 = a.x + a.w / 2, x2 = b.x + b.w / 2;
+        const y1 = above ? a.y : a.y + a.h, y2 = above ? b.y : b.y + b.h;
+        const lift = (above ? -1 : 1) * (30 + Math.min(40, Math.abs(x2 - x1) / 6));
+        const cy = (above ? Math.min(y1, y2) : Math.max(y1, y2)) + lift;
         d = "M" + x1 + "," + y1 + " C" + x1 + "," + cy + " " + x2 + "," + cy + " " + x2 + "," + y2;
-        mx = (x1 + x2) / 2; my = cy + lift / 4;
+        mx = (x1 + x2) / 2; my = cy - 0.25 * lift;
       } else {
         const x1 = a.x + a.w / 2, y1 = a.y + a.h, x2 = b.x + b.w / 2, y2 = b.y;
         d = "M" + x1 + "," + y1 + " C" + x1 + "," + (y1 + 40) + " " + x2 + "," + (y2 - 40) + " " + x2 + "," + y2;
