@@ -179,8 +179,9 @@ def main():
               "Tab from the search reaches a list: %r" % focused.text)
         driver.find_element(By.CSS_SELECTOR, "#edge-list button").send_keys(Keys.ENTER)
         check("util::Logger" in driver.find_element(By.ID, "panel").text, "Enter on a listed edge selects it")
-        search.clear()
-        search.send_keys(Keys.BACKSPACE)
+        search.send_keys(Keys.CONTROL, "a")
+        search.send_keys(Keys.DELETE)
+        wait.until(lambda d: d.find_element(By.ID, "node-count").text == "(3)")
 
         driver.find_element(By.ID, "tab-matrix").click()
         drawn = driver.execute_script(

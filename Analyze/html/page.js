@@ -274,7 +274,7 @@
       "aria-label": "Levelled diagram of " + plural(units.length, "node") });
     const defs = svg("defs", {});
     for (const [id, cls] of [["arrow", "arrow"], ["arrow-up", "arrow up"]]) {
-      const m = svg("marker", { id, viewBox: "0 0 10 10", refX: 9, refY: 5, markerWidth: 7, markerHeight: 7, orient: "auto-start-reverse" });
+      const m = svg("marker", { id, viewBox: "0 0 10 10", refX: 9, refY: 5, markerWidth: 9, markerHeight: 9, markerUnits: "userSpaceOnUse", orient: "auto-start-reverse" });
       m.append(svg("path", { d: "M0,0 L10,5 L0,10 z", class: cls }));
       defs.append(m);
     }
@@ -409,7 +409,9 @@
         const e = view.edges[i], count = e.fileEdges.length;
         const shade = Math.min(1, 0.25 + Math.log2(1 + count) / 6);
         const isSel = selected && selected.kind === "edge" && selected.edge === i;
-        ctx.fillStyle = isSel ? "#d4380d" : (c <= r ? "rgba(200,30,30," + shade + ")" : "rgba(30,80,160," + shade + ")");
+        // Against the level order (above the diagonal) or within a cycle: red; the usual direction: blue.
+        const against = c > r || (view.cycleOf[e.from] >= 0 && view.cycleOf[e.from] === view.cycleOf[e.to]);
+        ctx.fillStyle = isSel ? "#d4380d" : (against ? "rgba(200,30,30," + shade + ")" : "rgba(30,80,160," + shade + ")");
         ctx.fillRect(X(c) + 1, y + 1, CELL - 2, CELL - 2);
         if (count > 1 && CELL >= 14) { ctx.fillStyle = "#fff"; ctx.fillText(count > 99 ? "+" : String(count), X(c) + CELL / 2, y + CELL / 2); }
       }
