@@ -55,8 +55,8 @@ std::vector<FileEdge> largeCycles(std::size_t files, std::mt19937& random)
             for (int k = 0; k < 3; ++k) // down to the layer below (or the same layer's start)
                 if (layer > 0)
                     add(fileName(module, i), fileName(module, (layer - 1) * layerWidth + random() % layerWidth));
-            if (random() % 10 == 0) // a back edge to a higher layer
-                add(fileName(module, i), fileName(module, std::min(size - 1, i + 1 + random() % (3 * layerWidth))));
+            if (random() % 3 == 0) // a back edge to one of the next two layers
+                add(fileName(module, i), fileName(module, std::min(size - 1, (layer + 1) * layerWidth + random() % (2 * layerWidth))));
             if (module > 0 && random() % 4 == 0)
                 add(fileName(module, i), fileName(module - 1, random() % sizes[(module - 1) % 9]));
         }
