@@ -5,6 +5,7 @@
 #include <numeric>
 #include <queue>
 #include <stdexcept>
+#include <functional>
 #include <tuple>
 
 namespace DependencyGraph {
@@ -242,6 +243,56 @@ std::vector<std::size_t> returnNeedlessCuts(std::size_t nodeCount, const std::ve
     return cut;
 }
 
+// Each node's index in `order`.
+std::vector<std::size_t> positionsOf(const std::vector<std::size_t>& order)
+{
+    std::vector<std::size_t> position(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        position[order[i]] = i;
+    return position;
+}
+
+Weight weightOf(const std::vector<WeightedArc>& arcs, const std::vector<std::size_t>& cut)
+{
+    Weight total = 0;
+    for (std::size_t a : cut)
+        total += arcs[a].weight;
+    return total;
+}
+
+// A topological order of the arcs not cut (they must be acyclic), taking the
+// node earliest in `position` whenever several are ready.
+std::vector<std::size_t> orderKeeping(std::size_t nodeCount, const std::vector<WeightedArc>& arcs,
+                                      const std::vector<std::size_t>& cut, const std::vector<std::size_t>& position)
+{
+    std::vector<char> isCut(arcs.size(), 0);
+    for (std::size_t a : cut)
+        isCut[a] = 1;
+    std::vector<std::vector<std::size_t>> out(nodeCount);
+    std::vector<std::size_t> inDegree(nodeCount, 0);
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        if (!isCut[a] && arcs[a].from != arcs[a].to) {
+            out[arcs[a].from].push_back(arcs[a].to);
+            ++inDegree[arcs[a].to];
+        }
+    using Ready = std::pair<std::size_t, std::size_t>; // position, node
+    std::priority_queue<Ready, std::vector<Ready>, std::greater<Ready>> ready;
+    for (std::size_t v = 0; v < nodeCount; ++v)
+        if (inDegree[v] == 0)
+            ready.emplace(position[v], v);
+    std::vector<std::size_t> order;
+    order.reserve(nodeCount);
+    while (!ready.empty()) {
+        const std::size_t v = ready.top().second;
+        ready.pop();
+        order.push_back(v);
+        for (std::size_t next : out[v])
+            if (--inDegree[next] == 0)
+                ready.emplace(position[next], next);
+    }
+    return order;
+}
+
 } // namespace
 
 std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
@@ -251,46 +302,50 @@ std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vec
     if (nodeCount == 0)
         return {};
     // best[S]: the least backward weight of an order whose first nodes are
-    // the set S; putting v right after S makes v's arcs into S backward.
-    // Their weight is read from two tables, one per half of S's bits.
+    // the set S. With v last among them, v's arcs into the others are
+    // backward; their weight is read from two tables, one per half of S's
+    // bits (v's own bit adds nothing: self loops are left out), laid out so
+    // that one set's row holds every node's weight.
     const std::size_t lowBits = std::min<std::size_t>(nodeCount, 10);
     const std::size_t highBits = nodeCount - lowBits;
     const std::size_t lowMask = (std::size_t(1) << lowBits) - 1;
-    std::vector<std::vector<Weight>> lowTable(nodeCount, std::vector<Weight>(std::size_t(1) << lowBits, 0));
-    std::vector<std::vector<Weight>> highTable(nodeCount, std::vector<Weight>(std::size_t(1) << highBits, 0));
+    std::vector<Weight> lowTable((std::size_t(1) << lowBits) * nodeCount, 0);
+    std::vector<Weight> highTable((std::size_t(1) << highBits) * nodeCount, 0);
     for (const auto& arc : arcs) {
         if (arc.from == arc.to)
             continue;
         if (arc.to < lowBits)
-            lowTable[arc.from][std::size_t(1) << arc.to] += arc.weight;
+            lowTable[(std::size_t(1) << arc.to) * nodeCount + arc.from] += arc.weight;
         else
-            highTable[arc.from][std::size_t(1) << (arc.to - lowBits)] += arc.weight;
+            highTable[(std::size_t(1) << (arc.to - lowBits)) * nodeCount + arc.from] += arc.weight;
     }
-    for (auto* tables : {&lowTable, &highTable})
-        for (auto& table : *tables)
-            for (std::size_t set = 1; set < table.size(); ++set) {
-                const std::size_t lowest = set & (~set + 1);
-                table[set] = table[set ^ lowest] + table[lowest];
-            }
+    for (auto* table : {&lowTable, &highTable})
+        for (std::size_t set = 1; set < table->size() / nodeCount; ++set) {
+            const std::size_t lowest = set & (~set + 1);
+            if (lowest == set)
+                continue;
+            for (std::size_t v = 0; v < nodeCount; ++v)
+                (*table)[set * nodeCount + v] = (*table)[(set ^ lowest) * nodeCount + v] + (*table)[lowest * nodeCount + v];
+        }
 
     const std::size_t full = (std::size_t(1) << nodeCount) - 1;
-    std::vector<Weight> best(full + 1, ~Weight(0));
+    std::vector<Weight> best(full + 1, 0);
     std::vector<std::uint8_t> last(full + 1, 0);
-    best[0] = 0;
-    for (std::size_t set = 0; set < full; ++set) {
-        const Weight base = best[set];
-        const std::size_t lowRow = set & lowMask;
-        const std::size_t highRow = set >> lowBits;
-        for (std::size_t v = 0; v < nodeCount; ++v) {
-            const std::size_t bit = std::size_t(1) << v;
-            if (set & bit)
-                continue;
-            const Weight cost = base + lowTable[v][lowRow] + highTable[v][highRow];
-            if (cost < best[set | bit]) {
-                best[set | bit] = cost;
-                last[set | bit] = static_cast<std::uint8_t>(v);
+    for (std::size_t set = 1; set <= full; ++set) {
+        const Weight* lowRow = &lowTable[(set & lowMask) * nodeCount];
+        const Weight* highRow = &highTable[(set >> lowBits) * nodeCount];
+        Weight least = ~Weight(0);
+        std::size_t chosen = 0;
+        for (std::size_t rest = set; rest != 0; rest &= rest - 1) {
+            const std::size_t v = std::size_t(__builtin_ctzll(rest));
+            const Weight cost = best[set ^ (std::size_t(1) << v)] + lowRow[v] + highRow[v];
+            if (cost < least) {
+                least = cost;
+                chosen = v;
             }
         }
+        best[set] = least;
+        last[set] = static_cast<std::uint8_t>(chosen);
     }
     std::vector<std::size_t> position(nodeCount);
     for (std::size_t set = full, index = nodeCount; set != 0; --index) {
@@ -304,12 +359,55 @@ std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vec
 std::vector<std::size_t> heuristicFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
 {
     const Incidence graph = incidence(nodeCount, arcs);
-    std::vector<std::size_t> order = greedyOrder(nodeCount, arcs, graph);
-    improveByMoves(order, arcs, graph);
-    std::vector<std::size_t> position(nodeCount);
-    for (std::size_t i = 0; i < nodeCount; ++i)
-        position[order[i]] = i;
-    return returnNeedlessCuts(nodeCount, arcs, backwardArcs(position, arcs));
+    std::vector<std::size_t> best, bestOrder;
+    Weight bestWeight = ~Weight(0);
+    // Moves, then the cut arcs that close no cycle given back; the kept arcs'
+    // order (closest to the last one) starts the next round, while that helps.
+    auto descend = [&](std::vector<std::size_t> order) {
+        for (int round = 0; round < 8; ++round) {
+            improveByMoves(order, arcs, graph);
+            std::vector<std::size_t> position = positionsOf(order);
+            std::vector<std::size_t> cut = returnNeedlessCuts(nodeCount, arcs, backwardArcs(position, arcs));
+            order = orderKeeping(nodeCount, arcs, cut, position);
+            const Weight weight = weightOf(arcs, cut);
+            if (weight < bestWeight) {
+                bestWeight = weight;
+                best = std::move(cut);
+                bestOrder = order;
+            } else {
+                break;
+            }
+        }
+    };
+    // From the greedy order of the arcs as given, and of the arcs reversed
+    // (its order read backwards): the two often end in different optima.
+    descend(greedyOrder(nodeCount, arcs, graph));
+    std::vector<WeightedArc> reversed = arcs;
+    for (auto& arc : reversed)
+        std::swap(arc.from, arc.to);
+    std::vector<std::size_t> backwards = greedyOrder(nodeCount, reversed, incidence(nodeCount, reversed));
+    std::reverse(backwards.begin(), backwards.end());
+    descend(backwards);
+    // Then kicks from the best order so far: a few nodes sent to random
+    // places (from a fixed seed, so the answer stays the same), and a descent.
+    const std::size_t size = nodeCount + arcs.size();
+    const std::size_t kicks = std::min<std::size_t>(64, std::max<std::size_t>(2, 100000 / (size + 1)));
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state](std::size_t bound) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return std::size_t((state >> 33) % bound);
+    };
+    for (std::size_t kick = 0; kick < kicks && nodeCount > 2 && bestWeight > 0; ++kick) {
+        std::vector<std::size_t> order = bestOrder;
+        for (std::size_t moved = 0; moved < 2 + next(4); ++moved) {
+            const std::size_t from = next(nodeCount), to = next(nodeCount);
+            const std::size_t v = order[from];
+            order.erase(order.begin() + long(from));
+            order.insert(order.begin() + long(to), v);
+        }
+        descend(std::move(order));
+    }
+    return best;
 }
 
 std::vector<std::size_t> minimumFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)

@@ -3,15 +3,22 @@
 // least total weight whose removal leaves it acyclic (a minimum feedback arc
 // set).
 //
-// Every answer is the set of backward arcs of a linear order of the nodes,
-// so removing it always leaves no cycle. Up to exactCutLimit nodes the order
-// is the best one (dynamic programming over subsets: 2^n x n steps, 2^n
-// words of memory); beyond it a heuristic: a greedy order (sinks to the end,
-// sources to the front, otherwise the node whose outgoing weight exceeds its
-// incoming weight the most to the front), then single nodes moved to their
-// best place while that lowers the backward weight, then cut arcs whose
-// return leaves no cycle are returned. The heuristic is not always optimal.
-//
+// Every answer is the set of backward arcs of a linear order of the nodes
+// (less any of them whose return closes no cycle), so removing it always
+// leaves no cycle. Up to exactCutLimit nodes the order is the best one
+// (dynamic programming over subsets: 2^n x n steps, 2^n words of memory,
+// about 40 ms at 20 nodes). Beyond it a heuristic, not always optimal:
+//   - a greedy order (sinks to the end, sources to the front, otherwise the
+//     node whose outgoing weight exceeds its incoming weight the most to the
+//     front), from the arcs and from the arcs reversed;
+//   - a descent: single nodes moved to their best place while that lowers
+//     the backward weight, then the cut arcs whose return closes no cycle
+//     given back, and again from the order of the arcs kept;
+//   - a bounded number of kicks (a few nodes moved at random, from a fixed
+//     seed, then a descent), fewer for larger groups: 64 up to about 1,500
+//     nodes and arcs, then 100,000 / (nodes + arcs), at least 2.
+// Time of the heuristic: roughly (kicks + 2) x (passes x arcs x log(degree)
+// + cut arcs x (nodes + arcs)).
 // Deterministic: the same nodes and arcs, in the same order, give the same
 // cut. Pure functions; safe from any number of threads.
 

@@ -3,7 +3,9 @@
 #include "Dependencies/StronglyConnected.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
+#include <functional>
 
 namespace DependencyGraph {
 
@@ -15,7 +17,7 @@ namespace {
 struct Condensation {
     std::vector<std::size_t> componentOf;                 // node -> component
     std::vector<std::size_t> sizes;                       // component -> members
-    std::vector<std::vector<std::size_t>> successors;     // component -> lower components, unique
+    std::vector<std::vector<std::size_t>> successors;     // component -> lower components, unique, descending
 };
 
 Condensation condense(const std::vector<std::vector<std::size_t>>& successors)
@@ -36,7 +38,7 @@ Condensation condense(const std::vector<std::vector<std::size_t>>& successors)
             for (std::size_t next : successors[node])
                 if (result.componentOf[next] != c)
                     out.push_back(result.componentOf[next]);
-        std::sort(out.begin(), out.end());
+        std::sort(out.begin(), out.end(), std::greater<std::size_t>());
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
     return result;
@@ -70,6 +72,12 @@ DesignFigures designFigures(const std::vector<std::vector<std::size_t>>& success
     // For a block of 64 targets [low, low + 64), reach[c] holds the targets c
     // reaches; only components from `low` up can reach them, since edges go
     // to lower numbers.
+    // The successor lists laid out flat, so each block reads one array.
+    std::vector<std::size_t> start(count + 1, 0), flat;
+    for (std::size_t c = 0; c < count; ++c) {
+        flat.insert(flat.end(), graph.successors[c].begin(), graph.successors[c].end());
+        start[c + 1] = flat.size();
+    }
     std::vector<std::uint64_t> reach(count);
     std::size_t ccd = 0;
     for (std::size_t low = 0; low < count; low += 64) {
@@ -80,13 +88,12 @@ DesignFigures designFigures(const std::vector<std::vector<std::size_t>>& success
                 multiMembers |= std::uint64_t(1) << (d - low);
         for (std::size_t c = low; c < count; ++c) {
             std::uint64_t mask = c < high ? std::uint64_t(1) << (c - low) : 0;
-            for (std::size_t next : graph.successors[c])
-                if (next >= low)
-                    mask |= reach[next];
+            for (std::size_t s = start[c]; s < start[c + 1] && flat[s] >= low; ++s)
+                mask |= reach[flat[s]];
             reach[c] = mask;
             if (mask == 0)
                 continue;
-            std::size_t reached = std::size_t(__builtin_popcountll(mask & ~multiMembers));
+            std::size_t reached = std::bitset<64>(mask & ~multiMembers).count();
             for (std::uint64_t rest = mask & multiMembers; rest != 0; rest &= rest - 1)
                 reached += graph.sizes[low + std::size_t(__builtin_ctzll(rest))];
             ccd += graph.sizes[c] * reached;
