@@ -1,5 +1,6 @@
 #include "Analyze/DependencyReport.h"
 
+#include "Analyze/EdgeEvidence.h"
 #include "Analyze/JsonString.h"
 #include "Analyze/ReportStream.h"
 #include "Analyze/SummaryText.h"
@@ -81,6 +82,7 @@ void writeDependenciesJson(std::ostream& out, const DependencyGraph::FileGraph& 
         appendJsonString(line, edge.to);
         line += ", \"types\": ";
         appendJsonList(line, edge.types);
+        appendEdgeEvidenceJson(line, edge);
         line += '}';
         report.endLine();
     }
@@ -110,11 +112,7 @@ void writeDependenciesText(std::ostream& out, const DependencyGraph::FileGraph& 
         line += "    ";
         appendName(line, edges[i].to, names);
         line += ": ";
-        for (std::size_t t = 0; t < edges[i].types.size(); ++t) {
-            if (t != 0)
-                line += ", ";
-            appendName(line, edges[i].types[t], names);
-        }
+        appendEdgeEvidenceText(line, edges[i], names);
         report.endLine();
     }
     if (!edges.empty())

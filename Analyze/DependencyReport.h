@@ -2,12 +2,14 @@
 // The three forms of the dependency report, for a finished file graph and
 // its cycles (as FileGraph::cycles() gives them).
 //
-// JSON Lines: one {"from": A, "to": B, "types": [...]} per edge (sorted by
-// from, then to; types sorted), then one {"cycle": [A, B, ...]} per cycle;
-// full paths, strings escaped as appendJsonString() says.
+// JSON Lines: one {"from": A, "to": B, "types": [...], "uses": [...], "via":
+// ...} per edge (sorted by from, then to; types sorted; the evidence as
+// appendEdgeEvidenceJson() writes it), then one {"cycle": [A, B, ...]} per
+// cycle; full paths, strings escaped as appendJsonString() says.
 //
 // Text: each file that depends on others, then the files it depends on, each
-// with the types that cause it; then the cycles; then one summary line.
+// with the types that cause it, their use lines and the include
+// (appendEdgeEvidenceText()); then the cycles; then one summary line.
 // Paths and type names are written as `names` says.
 //
 // Dot: a directed graph; one node per file, identified by its index in the

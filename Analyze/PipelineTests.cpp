@@ -185,10 +185,15 @@ TEST_F(DependencyTree, JsonGivesTheEdgesWithTheirTypesAndTheCycle)
     const Outcome run = analyze({"--deps", "--format", "json", tree.path(), "*.h", "*.cpp"});
     EXPECT_EQ(run.status, 0);
     const std::string a = jsonPath(tree / "a.h"), b = jsonPath(tree / "b.h"), c = jsonPath(tree / "c.cpp");
-    EXPECT_EQ(run.out, "{\"from\": \"" + a + "\", \"to\": \"" + b + "\", \"types\": [\"B\"]}\n"
-                       "{\"from\": \"" + b + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
-                       "{\"from\": \"" + c + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
-                       "{\"cycle\": [\"" + a + "\", \"" + b + "\"]}\n");
+    const auto edge = [](const std::string& from, const std::string& to, const std::string& type, int line,
+                         int via) {
+        return "{\"from\": \"" + from + "\", \"to\": \"" + to + "\", \"types\": [\"" + type +
+               "\"], \"uses\": [{\"type\": \"" + type + "\", \"lines\": [" + std::to_string(line) +
+               "]}], \"via\": {\"line\": " + std::to_string(via) + ", \"chain\": [\"" + from + "\", \"" + to +
+               "\"]}}\n";
+    };
+    EXPECT_EQ(run.out, edge(a, b, "B", 3, 2) + edge(b, a, "A", 4, 2) + edge(c, a, "A", 4, 1) +
+                           "{\"cycle\": [\"" + a + "\", \"" + b + "\"]}\n");
 }
 
 TEST_F(DependencyTree, DotNamesTheFilesRelativeToTheRoot)

@@ -1,9 +1,11 @@
 #include "Analyze/DependencyReport.h"
 #include "Analyze/TypeReport.h"
+#include "Dependencies/Evidence.h"
 #include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,23 +79,41 @@ TEST(TypeReport, SummaryCountsInTheSingularAndNamesUnreadableFiles)
     EXPECT_EQ(out.str(), "0 files analysed, 0 types found, 0.00 s\n");
 }
 
-Dependencies::FileDependencies depends(const std::string& file,
-                                       const std::vector<std::pair<std::string, std::vector<std::string>>>& on)
+// One dependency with its evidence: each type with its use lines, and the include chain (none when empty).
+struct Target {
+    std::string to;
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> uses;
+    std::uint32_t viaLine = 0;
+    std::vector<std::string> chain;
+};
+
+Dependencies::FileDependencies depends(const std::string& file, const std::vector<Target>& on)
 {
     Dependencies::FileDependencies d;
     d.file = file;
-    for (const auto& [to, types] : on)
-        d.dependsOn.push_back({to, types});
+    for (const Target& target : on) {
+        Dependencies::Dependency dependency{target.to, {}};
+        for (const auto& [type, lines] : target.uses) {
+            dependency.types.push_back(type);
+            dependency.evidence.uses.push_back({type, lines});
+        }
+        if (!target.chain.empty())
+            dependency.evidence.via = Dependencies::IncludeVia{target.viaLine, target.chain};
+        d.dependsOn.push_back(std::move(dependency));
+    }
     return d;
 }
 
-// a.h and b.h depend on each other; main.cpp on both; c.h on nothing.
+// a.h and b.h depend on each other (b.h sees a.h only through its includer); main.cpp on both, on b.h
+// through a.h; c.h on nothing.
 DependencyGraph::FileGraph sampleGraph()
 {
     DependencyGraph::FileGraph graph;
-    graph.add(depends("/r/main.cpp", {{"/r/a.h", {"A"}}, {"/r/sub/b.h", {"ns::B", "ns::C"}}}));
-    graph.add(depends("/r/a.h", {{"/r/sub/b.h", {"ns::B"}}}));
-    graph.add(depends("/r/sub/b.h", {{"/r/a.h", {"A"}}}));
+    graph.add(depends("/r/main.cpp", {{"/r/a.h", {{"A", {3}}}, 1, {"/r/main.cpp", "/r/a.h"}},
+                                      {"/r/sub/b.h", {{"ns::B", {4, 9}}, {"ns::C", {4}}}, 1,
+                                       {"/r/main.cpp", "/r/a.h", "/r/sub/b.h"}}}));
+    graph.add(depends("/r/a.h", {{"/r/sub/b.h", {{"ns::B", {5}}}, 2, {"/r/a.h", "/r/sub/b.h"}}}));
+    graph.add(depends("/r/sub/b.h", {{"/r/a.h", {{"A", {7}}}, 0, {}}}));
     graph.add(depends("/r/c.h", {}));
     return graph;
 }
@@ -103,10 +123,17 @@ TEST(DependencyReport, JsonGivesEachEdgeThenEachCycle)
     const DependencyGraph::FileGraph graph = sampleGraph();
     std::ostringstream out;
     Analyze::writeDependenciesJson(out, graph, graph.cycles());
-    EXPECT_EQ(out.str(), "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"]}\n"
-                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
-                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"]}\n"
-                         "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"]}\n"
+    EXPECT_EQ(out.str(), "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"], "
+                         "\"uses\": [{\"type\": \"ns::B\", \"lines\": [5]}], "
+                         "\"via\": {\"line\": 2, \"chain\": [\"/r/a.h\", \"/r/sub/b.h\"]}}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"], "
+                         "\"uses\": [{\"type\": \"A\", \"lines\": [3]}], "
+                         "\"via\": {\"line\": 1, \"chain\": [\"/r/main.cpp\", \"/r/a.h\"]}}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"], "
+                         "\"uses\": [{\"type\": \"ns::B\", \"lines\": [4, 9]}, {\"type\": \"ns::C\", \"lines\": [4]}], "
+                         "\"via\": {\"line\": 1, \"chain\": [\"/r/main.cpp\", \"/r/a.h\", \"/r/sub/b.h\"]}}\n"
+                         "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], "
+                         "\"uses\": [{\"type\": \"A\", \"lines\": [7]}], \"via\": null}\n"
                          "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n");
 }
 
@@ -116,14 +143,15 @@ TEST(DependencyReport, TextListsEachFilesDependenciesThenTheCyclesThenTheSummary
     std::ostringstream out;
     Analyze::writeDependenciesText(out, graph, graph.cycles(), {4, 1, 0.5, 0.25});
     EXPECT_EQ(out.str(), "/r/a.h\n"
-                         "    /r/sub/b.h: ns::B\n"
+                         "    /r/sub/b.h: ns::B (/r/a.h:5) via /r/a.h:2\n"
                          "\n"
                          "/r/main.cpp\n"
-                         "    /r/a.h: A\n"
-                         "    /r/sub/b.h: ns::B, ns::C\n"
+                         "    /r/a.h: A (/r/main.cpp:3) via /r/main.cpp:1\n"
+                         "    /r/sub/b.h: ns::B (/r/main.cpp:4, 9), ns::C (/r/main.cpp:4) via /r/main.cpp:1 "
+                         "(/r/main.cpp -> /r/a.h -> /r/sub/b.h)\n"
                          "\n"
                          "/r/sub/b.h\n"
-                         "    /r/a.h: A\n"
+                         "    /r/a.h: A (/r/sub/b.h:7) via its includer\n"
                          "\n"
                          "Cycle 1 of 1, 2 files:\n"
                          "    /r/a.h\n"
@@ -158,7 +186,7 @@ TEST(DependencyReport, DotClustersEachCycleAndMarksItsEdges)
 TEST(DependencyReport, DotNamesAreQuotedSafely)
 {
     DependencyGraph::FileGraph graph;
-    graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {"T"}}}));
+    graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {{"T", {1}}}, 0, {}}}));
     std::ostringstream out;
     Analyze::writeDependenciesDot(out, graph, graph.cycles(), "/r");
     // On POSIX the backslash is part of the name; on Windows it separates folders.
