@@ -114,7 +114,7 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
             uses.back().lines.push_back(use.line);
     }
     if (known) {
-        auto chains = includeChains(data->graph, self, targets);
+        auto chains = includeChains(data->graph, self, targets, visible);
         for (std::size_t position = 0; position < targets.size(); ++position)
             result.dependsOn[position].evidence.via = std::move(chains[position]);
     }

@@ -5,7 +5,8 @@
 namespace Dependencies {
 
 std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, std::size_t file,
-                                                     const std::vector<std::size_t>& targets)
+                                                     const std::vector<std::size_t>& targets,
+                                                     const std::vector<bool>& reachable)
 {
     std::vector<std::optional<IncludeVia>> result(targets.size());
     if (targets.empty() || file >= graph.size() || graph.directIncludes(file).empty())
@@ -14,9 +15,11 @@ std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, 
     // Each wanted target, and how many are still to be found.
     std::unordered_map<std::size_t, bool> wanted;
     for (std::size_t target : targets)
-        if (target < graph.size() && target != file)
+        if (target < reachable.size() && reachable[target] && target != file)
             wanted.emplace(target, false);
     std::size_t missing = wanted.size();
+    if (missing == 0)
+        return result;
 
     // file reached -> the file it was first reached from; the first-seen
     // parent is the earliest by the tie rule, since the queue is in that order.

@@ -23,7 +23,10 @@ namespace Dependencies {
 
 // One entry per target, in the order given: the #include line of `file` and
 // the chain of full paths (`file` first, the target last), or nothing.
+// `reachable` is graph.reachable(file): targets it does not flag are not
+// searched for, and no search is made when it flags none of them.
 std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, std::size_t file,
-                                                     const std::vector<std::size_t>& targets);
+                                                     const std::vector<std::size_t>& targets,
+                                                     const std::vector<bool>& reachable);
 
 } // namespace Dependencies

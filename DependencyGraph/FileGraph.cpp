@@ -64,9 +64,9 @@ void FileGraph::add(const Dependencies::FileDependencies& dependencies)
             continue;
         auto [edge, added] = out.try_emplace(dependency.file);
         mergeSorted(edge->second.types, dependency.types);
-        mergeUses(edge->second.evidence.uses, dependency.evidence.uses);
         if (added)
             edge->second.evidence.via = dependency.evidence.via;
+        mergeUses(edge->second.evidence.uses, dependency.evidence.uses);
         adjacency.try_emplace(dependency.file);
     }
 }
