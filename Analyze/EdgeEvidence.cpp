@@ -42,15 +42,19 @@ void appendEdgeEvidenceJson(std::string& line, const DependencyGraph::FileEdge& 
 
 void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& edge, NameStyle names)
 {
-    // Every type is named, with its use lines where the evidence has them.
+    // The names come from the edge's types, so an edge without use lines
+    // still shows them.
     const auto& uses = edge.evidence.uses;
     for (std::size_t t = 0; t < edge.types.size(); ++t) {
+        const std::string& type = edge.types[t];
         if (t != 0)
             line += ", ";
-        appendName(line, edge.types[t], names);
-        const auto use = std::find_if(uses.begin(), uses.end(),
-                                      [&](const Dependencies::TypeUse& u) { return u.type == edge.types[t]; });
-        if (use == uses.end() || use->lines.empty())
+        appendName(line, type, names);
+        const auto use = std::lower_bound(uses.begin(), uses.end(), type,
+                                          [](const Dependencies::TypeUse& left, const std::string& right) {
+                                              return left.type < right;
+                                          });
+        if (use == uses.end() || use->type != type || use->lines.empty())
             continue;
         line += " (";
         appendName(line, edge.from, names);

@@ -119,11 +119,11 @@ TEST(HostileBounds, MultiplyingMacrosAreCutAndTheRestIsAnalysed)
         {"12 macros of 8 words", 12, "x", "E11", "--types",
          "{\"name\": \"After\", \"qualified\": \"After\", \"kind\": \"struct\", \"file\": \"{FILE}\", \"line\": 14}"},
         {"12 macros of 8 words", 12, "x", "E11", "--deps",
-         "{\"from\": \"{USE}\", \"to\": \"{FILE}\", \"types\": [\"After\"]}"},
+         "{\"from\": \"{USE}\", \"to\": \"{FILE}\", \"types\": [\"After\"], \"uses\": [{\"type\": \"After\", \"lines\": [2]}]"},
         {"9 macros closing braces", 9, "}", "E8", "--types",
          "{\"name\": \"After\", \"qualified\": \"After\", \"kind\": \"struct\", \"file\": \"{FILE}\", \"line\": 11}"},
         {"9 macros closing braces", 9, "}", "E8", "--deps",
-         "{\"from\": \"{USE}\", \"to\": \"{FILE}\", \"types\": [\"After\"]}"},
+         "{\"from\": \"{USE}\", \"to\": \"{FILE}\", \"types\": [\"After\"], \"uses\": [{\"type\": \"After\", \"lines\": [2]}]"},
         {"12 macros opening namespaces", 12, "namespace n {", "E11", "--types",
          "{\"name\": \"After\", \"qualified\": \"n::n::"},
     };
@@ -188,10 +188,17 @@ TEST(HostileBounds, FilesThatAllIncludeEachOther)
     writeMutualIncludes(tree, count);
     const WatchedResult r = runBounded({"--deps", "--format", "json", "-j", "4", tree.path(), "*.h"});
     expectExitedWithZero(r);
-    // One edge per file (to the next one's type), and the one cycle of all of them.
-    EXPECT_EQ(linesIn(r.out), std::size_t(count) + 1) << r.out.substr(0, 2000);
+    // One edge per file (to the next one's type), the one cycle of all of
+    // them, a level per file, the one edge that breaks the ring, the figures.
+    EXPECT_EQ(linesIn(r.out), 2 * std::size_t(count) + 3) << r.out.substr(0, 2000);
+    std::size_t cuts = 0;
+    for (std::size_t at = r.out.find("{\"cut\": "); at != std::string::npos; at = r.out.find("{\"cut\": ", at + 1))
+        ++cuts;
+    EXPECT_EQ(cuts, 1u);
     EXPECT_NE(r.out.find(asReceived("{\"from\": \"" + jsonPath(tree / "f0.h") + "\", \"to\": \"" +
-                                    jsonPath(tree / "f1.h") + "\", \"types\": [\"T1\"]}\n")),
+                                    jsonPath(tree / "f1.h") + "\", \"types\": [\"T1\"], \"uses\": [{\"type\": \"T1\", \"lines\": [" +
+                                    std::to_string(count) + "]}], \"via\": {\"line\": 1, \"chain\": [\"" +
+                                    jsonPath(tree / "f0.h") + "\", \"" + jsonPath(tree / "f1.h") + "\"]}}\n")),
               std::string::npos)
         << r.out.substr(0, 2000);
     EXPECT_NE(r.out.find("{\"cycle\": [\"" + jsonPath(tree / "f0.h") + "\", \"" + jsonPath(tree / "f1.h")),

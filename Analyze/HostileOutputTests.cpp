@@ -228,7 +228,14 @@ TEST(HostileOutput, TheTextReportEscapesNamesOnlyOnATerminal)
         GTEST_SKIP() << "Windows file names cannot hold control characters";
     TestFolder tree;
     tree.write("e\x1b[2J.h", "struct E {};\n");
-    tree.write("f.h", "#include \"e\x1b[2J.h\"\nstruct F { E e; };\n");
+    // f.h sees e.h through m.h, so the include chain names it too.
+    tree.write("m.h", "#include \"e\x1b[2J.h\"\n");
+    tree.write("f.h", "#include \"m.h\"\nstruct F { E e; };\n");
+    const auto dependency = [&tree](const std::string& e) {
+        const std::string f = tree / "f.h";
+        return "    " + (tree / e) + ": E (" + f + ":2) via " + f + ":1 (" + f + " -> " + (tree / "m.h") + " -> " +
+               (tree / e) + ")\n";
+    };
     struct Row {
         const char* name;
         std::vector<std::string> arguments;
@@ -238,9 +245,8 @@ TEST(HostileOutput, TheTextReportEscapesNamesOnlyOnATerminal)
     const Row rows[] = {
         {"types to a file: raw", {tree.path()}, false, "e\x1b[2J.h:1\n"},
         {"types to a terminal: escaped", {tree.path()}, true, "e\\x1b[2J.h:1\n"},
-        {"dependencies to a file: raw", {"--deps", tree.path()}, false, "    " + (tree / "e\x1b[2J.h") + ": E\n"},
-        {"dependencies to a terminal: escaped", {"--deps", tree.path()}, true,
-         "    " + (tree / "e\\x1b[2J.h") + ": E\n"},
+        {"dependencies to a file: raw", {"--deps", tree.path()}, false, dependency("e\x1b[2J.h")},
+        {"dependencies to a terminal: escaped", {"--deps", tree.path()}, true, dependency("e\\x1b[2J.h")},
         // JSON escapes control bytes its own way, wherever it goes.
         {"JSON to a terminal", {"--format", "json", tree.path()}, true, "e\\u001b[2J.h"},
     };

@@ -185,10 +185,26 @@ TEST_F(DependencyTree, JsonGivesTheEdgesWithTheirTypesAndTheCycle)
     const Outcome run = analyze({"--deps", "--format", "json", tree.path(), "*.h", "*.cpp"});
     EXPECT_EQ(run.status, 0);
     const std::string a = jsonPath(tree / "a.h"), b = jsonPath(tree / "b.h"), c = jsonPath(tree / "c.cpp");
-    EXPECT_EQ(run.out, "{\"from\": \"" + a + "\", \"to\": \"" + b + "\", \"types\": [\"B\"]}\n"
-                       "{\"from\": \"" + b + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
-                       "{\"from\": \"" + c + "\", \"to\": \"" + a + "\", \"types\": [\"A\"]}\n"
-                       "{\"cycle\": [\"" + a + "\", \"" + b + "\"]}\n");
+    const auto edge = [](const std::string& from, const std::string& to, const std::string& type, int line,
+                         int via) {
+        return "{\"from\": \"" + from + "\", \"to\": \"" + to + "\", \"types\": [\"" + type +
+               "\"], \"uses\": [{\"type\": \"" + type + "\", \"lines\": [" + std::to_string(line) +
+               "]}], \"via\": {\"line\": " + std::to_string(via) + ", \"chain\": [\"" + from + "\", \"" + to +
+               "\"]}}\n";
+    };
+    const auto node = [](const std::string& file, int level) {
+        return "{\"node\": \"" + file + "\", \"level\": " + std::to_string(level) + ", \"files\": [\"" + file +
+               "\"]}\n";
+    };
+    const std::string d = jsonPath(tree / "other/d.h");
+    // The two edges of the cycle weigh one use line each: the first is cut.
+    std::string cut = edge(a, b, "B", 3, 2);
+    cut.pop_back();
+    EXPECT_EQ(run.out, edge(a, b, "B", 3, 2) + edge(b, a, "A", 4, 2) + edge(c, a, "A", 4, 1) +
+                           "{\"cycle\": [\"" + a + "\", \"" + b + "\"]}\n" + node(a, 1) + node(b, 1) + node(c, 2) +
+                           node(d, 1) + "{\"cut\": " + cut + ", \"cycle\": 1}\n" +
+                           "{\"summary\": {\"nodes\": 4, \"edges\": 3, \"cycles\": 1, \"levels\": 2, \"ccd\": 8, "
+                           "\"acd\": 2.00, \"nccd\": 1.00}}\n");
 }
 
 TEST_F(DependencyTree, DotNamesTheFilesRelativeToTheRoot)
@@ -201,7 +217,8 @@ TEST_F(DependencyTree, DotNamesTheFilesRelativeToTheRoot)
     EXPECT_NE(run.out.find("    n2 [label=\"c.cpp\"];\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("    n3 [label=\"other/d.h\"];\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("    n2 -> n0;\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("    n0 -> n1 [color=red];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n0 -> n1 [color=red, style=dashed, label=\"cut\"];\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    n1 -> n0 [color=red];\n"), std::string::npos) << run.out;
 }
 
 TEST_F(DependencyTree, TimingsGoToStandardErrorOnly)

@@ -77,9 +77,9 @@ std::string edgesOf(const std::string& json)
     for (std::string line; std::getline(lines, line);) {
         if (line.find("\"from\"") == std::string::npos)
             continue;
-        const std::size_t types = line.find("\"types\": ");
+        const std::size_t types = line.find("\"types\": ") + 9;
         out += (out.empty() ? "" : "; ") + baseName(field(line, "from")) + ">" + baseName(field(line, "to")) + ": " +
-               line.substr(types + 9, line.size() - types - 10);
+               line.substr(types, line.find(']', types) + 1 - types);
     }
     return out;
 }

@@ -1,10 +1,12 @@
 #include "Analyze/DependencyReport.h"
 #include "Analyze/TypeReport.h"
 #include "DependencyGraph/AnswerDependencies.h"
+#include "Dependencies/Evidence.h"
 #include "TestSupport/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,13 +80,28 @@ TEST(TypeReport, SummaryCountsInTheSingularAndNamesUnreadableFiles)
     EXPECT_EQ(out.str(), "0 files analysed, 0 types found, 0.00 s\n");
 }
 
-Dependencies::FileDependencies depends(const std::string& file,
-                                       const std::vector<std::pair<std::string, std::vector<std::string>>>& on)
+// One dependency with its evidence: each type with its use lines, and the include chain (none when empty).
+struct Target {
+    std::string to;
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> uses;
+    std::uint32_t viaLine = 0;
+    std::vector<std::string> chain;
+};
+
+Dependencies::FileDependencies depends(const std::string& file, const std::vector<Target>& on)
 {
     Dependencies::FileDependencies d;
     d.file = file;
-    for (const auto& [to, types] : on)
-        d.dependsOn.push_back({to, types});
+    for (const Target& target : on) {
+        Dependencies::Dependency dependency{target.to, {}};
+        for (const auto& [type, lines] : target.uses) {
+            dependency.types.push_back(type);
+            dependency.evidence.uses.push_back({type, lines});
+        }
+        if (!target.chain.empty())
+            dependency.evidence.via = Dependencies::IncludeVia{target.viaLine, target.chain};
+        d.dependsOn.push_back(std::move(dependency));
+    }
     return d;
 }
 
@@ -94,13 +111,16 @@ DependencyGraph::DependencyAnswers answersOf(const DependencyGraph::FileGraph& g
     return DependencyGraph::answerDependencies(graph, "/r", {kind, 0});
 }
 
-// a.h and b.h depend on each other; main.cpp on both; c.h on nothing.
+// a.h and b.h depend on each other (b.h sees a.h only through its includer); main.cpp on both, on b.h
+// through a.h; c.h on nothing.
 DependencyGraph::FileGraph sampleGraph()
 {
     DependencyGraph::FileGraph graph;
-    graph.add(depends("/r/main.cpp", {{"/r/a.h", {"A"}}, {"/r/sub/b.h", {"ns::B", "ns::C"}}}));
-    graph.add(depends("/r/a.h", {{"/r/sub/b.h", {"ns::B"}}}));
-    graph.add(depends("/r/sub/b.h", {{"/r/a.h", {"A"}}}));
+    graph.add(depends("/r/main.cpp", {{"/r/a.h", {{"A", {3}}}, 1, {"/r/main.cpp", "/r/a.h"}},
+                                      {"/r/sub/b.h", {{"ns::B", {4, 9}}, {"ns::C", {4}}}, 1,
+                                       {"/r/main.cpp", "/r/a.h", "/r/sub/b.h"}}}));
+    graph.add(depends("/r/a.h", {{"/r/sub/b.h", {{"ns::B", {5, 6}}}, 2, {"/r/a.h", "/r/sub/b.h"}}}));
+    graph.add(depends("/r/sub/b.h", {{"/r/a.h", {{"A", {7}}}, 0, {}}}));
     graph.add(depends("/r/c.h", {}));
     return graph;
 }
@@ -110,21 +130,26 @@ TEST(DependencyReport, JsonGivesTheEdgesCyclesLevelsCutsAndFigures)
     const DependencyGraph::FileGraph graph = sampleGraph();
     std::ostringstream out;
     Analyze::writeDependenciesJson(out, answersOf(graph));
-    EXPECT_EQ(out.str(),
-              "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"], \"uses\": [], \"via\": null}\n"
-              "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}\n"
-              "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"], \"uses\": [], "
-              "\"via\": null}\n"
-              "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}\n"
-              "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n"
-              "{\"node\": \"/r/a.h\", \"level\": 1, \"files\": [\"/r/a.h\"]}\n"
-              "{\"node\": \"/r/c.h\", \"level\": 1, \"files\": [\"/r/c.h\"]}\n"
-              "{\"node\": \"/r/main.cpp\", \"level\": 2, \"files\": [\"/r/main.cpp\"]}\n"
-              "{\"node\": \"/r/sub/b.h\", \"level\": 1, \"files\": [\"/r/sub/b.h\"]}\n"
-              "{\"cut\": {\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], \"uses\": [], \"via\": null}, "
-              "\"cycle\": 1}\n"
-              "{\"summary\": {\"nodes\": 4, \"edges\": 4, \"cycles\": 1, \"levels\": 2, \"ccd\": 8, \"acd\": 2.00, "
-              "\"nccd\": 1.00}}\n");
+    EXPECT_EQ(out.str(), "{\"from\": \"/r/a.h\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\"], "
+                         "\"uses\": [{\"type\": \"ns::B\", \"lines\": [5, 6]}], "
+                         "\"via\": {\"line\": 2, \"chain\": [\"/r/a.h\", \"/r/sub/b.h\"]}}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/a.h\", \"types\": [\"A\"], "
+                         "\"uses\": [{\"type\": \"A\", \"lines\": [3]}], "
+                         "\"via\": {\"line\": 1, \"chain\": [\"/r/main.cpp\", \"/r/a.h\"]}}\n"
+                         "{\"from\": \"/r/main.cpp\", \"to\": \"/r/sub/b.h\", \"types\": [\"ns::B\", \"ns::C\"], "
+                         "\"uses\": [{\"type\": \"ns::B\", \"lines\": [4, 9]}, {\"type\": \"ns::C\", \"lines\": [4]}], "
+                         "\"via\": {\"line\": 1, \"chain\": [\"/r/main.cpp\", \"/r/a.h\", \"/r/sub/b.h\"]}}\n"
+                         "{\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], "
+                         "\"uses\": [{\"type\": \"A\", \"lines\": [7]}], \"via\": null}\n"
+                         "{\"cycle\": [\"/r/a.h\", \"/r/sub/b.h\"]}\n"
+                         "{\"node\": \"/r/a.h\", \"level\": 1, \"files\": [\"/r/a.h\"]}\n"
+                         "{\"node\": \"/r/c.h\", \"level\": 1, \"files\": [\"/r/c.h\"]}\n"
+                         "{\"node\": \"/r/main.cpp\", \"level\": 2, \"files\": [\"/r/main.cpp\"]}\n"
+                         "{\"node\": \"/r/sub/b.h\", \"level\": 1, \"files\": [\"/r/sub/b.h\"]}\n"
+                         "{\"cut\": {\"from\": \"/r/sub/b.h\", \"to\": \"/r/a.h\", \"types\": [\"A\"], "
+                         "\"uses\": [{\"type\": \"A\", \"lines\": [7]}], \"via\": null}, \"cycle\": 1}\n"
+                         "{\"summary\": {\"nodes\": 4, \"edges\": 4, \"cycles\": 1, \"levels\": 2, \"ccd\": 8, "
+                         "\"acd\": 2.00, \"nccd\": 1.00}}\n");
 }
 
 TEST(DependencyReport, JsonByFolderGivesNodeEdgesWithTheirFileEdges)
@@ -151,20 +176,21 @@ TEST(DependencyReport, TextListsTheDependenciesCyclesWithCutsLevelsAndSummary)
     std::ostringstream out;
     Analyze::writeDependenciesText(out, answersOf(graph), {4, 1, 0.5, 0.25});
     EXPECT_EQ(out.str(), "/r/a.h\n"
-                         "    /r/sub/b.h: ns::B via its includer\n"
+                         "    /r/sub/b.h: ns::B (/r/a.h:5, 6) via /r/a.h:2\n"
                          "\n"
                          "/r/main.cpp\n"
-                         "    /r/a.h: A via its includer\n"
-                         "    /r/sub/b.h: ns::B, ns::C via its includer\n"
+                         "    /r/a.h: A (/r/main.cpp:3) via /r/main.cpp:1\n"
+                         "    /r/sub/b.h: ns::B (/r/main.cpp:4, 9), ns::C (/r/main.cpp:4) via /r/main.cpp:1 "
+                         "(/r/main.cpp -> /r/a.h -> /r/sub/b.h)\n"
                          "\n"
                          "/r/sub/b.h\n"
-                         "    /r/a.h: A via its includer\n"
+                         "    /r/a.h: A (/r/sub/b.h:7) via its includer\n"
                          "\n"
                          "Cycle 1 of 1, 2 files:\n"
                          "    /r/a.h\n"
                          "    /r/sub/b.h\n"
                          "  Cut to break it:\n"
-                         "    /r/sub/b.h -> /r/a.h: A via its includer\n"
+                         "    /r/sub/b.h -> /r/a.h: A (/r/sub/b.h:7) via its includer\n"
                          "\n"
                          "Level 2, 1 file:\n"
                          "    /r/main.cpp\n"
@@ -186,11 +212,13 @@ TEST(DependencyReport, TextByFolderShowsEachFileEdgeUnderItsNodeEdge)
     const std::string text = out.str();
     EXPECT_EQ(text.substr(0, text.find("\n\n") + 2), ".\n"
                                                      "    sub: 2 file edges; ns::B, ns::C\n"
-                                                     "        /r/a.h -> /r/sub/b.h: ns::B via its includer\n"
-                                                     "        /r/main.cpp -> /r/sub/b.h: ns::B, ns::C via its includer\n"
+                                                     "        /r/a.h -> /r/sub/b.h: ns::B (/r/a.h:5, 6) via /r/a.h:2\n"
+                                                     "        /r/main.cpp -> /r/sub/b.h: ns::B (/r/main.cpp:4, 9), "
+                                                     "ns::C (/r/main.cpp:4) via /r/main.cpp:1 "
+                                                     "(/r/main.cpp -> /r/a.h -> /r/sub/b.h)\n"
                                                      "\n");
     EXPECT_NE(text.find("Cycle 1 of 1, 2 folders:\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  Cut to break it:\n    sub -> .: 1 file edge; A\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Cut to break it:\n    sub -> .: 1 file edge; A\n        /r/sub/b.h -> /r/a.h: A (/r/sub/b.h:7) via its includer\n"), std::string::npos) << text;
     EXPECT_NE(text.find("4 files analysed, 2 dependencies from 2 folders, 1 cycle"), std::string::npos) << text;
 }
 
@@ -224,7 +252,7 @@ TEST(DependencyReport, DotRanksByLevelClustersEachCycleAndMarksItsCut)
 TEST(DependencyReport, DotNamesAreQuotedSafely)
 {
     DependencyGraph::FileGraph graph;
-    graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {"T"}}}));
+    graph.add(depends("/r/say \"hi\".h", {{"/r/back\\slash\xFF.h", {{"T", {1}}}, 0, {}}}));
     std::ostringstream out;
     Analyze::writeDependenciesDot(out, answersOf(graph));
     // On POSIX the backslash is part of the name; on Windows it separates folders.

@@ -1,5 +1,6 @@
 #include "Dependencies/DependencyAnalysis.h"
 
+#include "Dependencies/IncludeChain.h"
 #include "Dependencies/IncludeGraph.h"
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
@@ -98,16 +99,34 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     scanner.finish();
     result.cuts = scanner.cuts();
 
-    // Uses come sorted by file number; the result is sorted by path.
-    for (const auto& [definer, type] : scanner.uses()) {
-        if (result.dependsOn.empty() || result.dependsOn.back().file != data->index.path(definer))
-            result.dependsOn.push_back({data->index.path(definer), {}});
-        result.dependsOn.back().types.push_back(data->index.qualifiedName(type));
+    // Uses come sorted by file number, then name id, then line; the result
+    // is sorted by path, each file's names by name.
+    std::vector<std::size_t> targets;
+    for (const auto& use : scanner.uses()) {
+        if (targets.empty() || targets.back() != use.file) {
+            targets.push_back(use.file);
+            result.dependsOn.push_back({data->index.path(use.file), {}, {}});
+        }
+        auto& uses = result.dependsOn.back().evidence.uses;
+        if (uses.empty() || uses.back().type != data->index.qualifiedName(use.type))
+            uses.push_back({data->index.qualifiedName(use.type), {}});
+        if (use.line != 0)
+            uses.back().lines.push_back(use.line);
+    }
+    if (known) {
+        auto chains = includeChains(data->graph, self, targets, visible);
+        for (std::size_t position = 0; position < targets.size(); ++position)
+            result.dependsOn[position].evidence.via = std::move(chains[position]);
+    }
+    for (auto& dependency : result.dependsOn) {
+        auto& uses = dependency.evidence.uses;
+        std::sort(uses.begin(), uses.end(),
+                  [](const TypeUse& left, const TypeUse& right) { return left.type < right.type; });
+        for (const auto& use : uses)
+            dependency.types.push_back(use.type);
     }
     std::sort(result.dependsOn.begin(), result.dependsOn.end(),
               [](const Dependency& left, const Dependency& right) { return left.file < right.file; });
-    for (auto& dependency : result.dependsOn)
-        std::sort(dependency.types.begin(), dependency.types.end());
     return result;
 }
 

@@ -6,10 +6,12 @@
 // resolves each use of a type name that the table holds to the definitions a
 // compiler would pick, as far as names and files allow (see TypeResolver.h
 // for the rules). The result names each other file the text depends on and
-// the qualified names that cause it. The object copies what it needs from
+// the qualified names that cause it, with the lines of the uses and the
+// include through which the other file is seen. The object copies what it needs from
 // its arguments and keeps no reference to them. analyzeFile() is const and
 // safe to call from many threads at once; it never throws on bad input.
 
+#include "Dependencies/Evidence.h"
 #include "TypeExtraction/NamespaceMacros.h"
 #include "TypeTable/TypeTable.h"
 
@@ -24,6 +26,7 @@ namespace Dependencies {
 struct Dependency {
     std::string file;               // full path, as in the type table
     std::vector<std::string> types; // qualified names, sorted, unique
+    Evidence evidence = {};         // one use entry per name of `types`, in the same order
 };
 
 struct FileDependencies {

@@ -15,6 +15,7 @@ IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
         if (indexOf.emplace(file.first, paths.size()).second)
             paths.push_back(file.first);
     includes.resize(paths.size());
+    includeLines.resize(paths.size());
 
     const std::string fullRoot = FileSystem::Path::getFullFileSpec(root);
     std::vector<std::string> fullDirs;
@@ -22,11 +23,14 @@ IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
         fullDirs.push_back(FileSystem::Path::getFullFileSpec(dir));
 
     for (const auto& [includer, directives] : files) {
-        auto& out = includes[indexOf.at(includer)];
+        const std::size_t from = indexOf.at(includer);
+        auto& out = includes[from];
         for (const auto& directive : directives)
             if (const auto included = resolve(includer, directive, fullRoot, fullDirs))
-                if (std::find(out.begin(), out.end(), *included) == out.end())
+                if (std::find(out.begin(), out.end(), *included) == out.end()) {
                     out.push_back(*included);
+                    includeLines[from].push_back(directive.line);
+                }
     }
     existsOnDisk.clear();
     includers.resize(paths.size());

@@ -39,6 +39,8 @@ public:
 
     // The analysed files that `file`'s own directives lead to, without repeats.
     const std::vector<std::size_t>& directIncludes(std::size_t file) const { return includes[file]; }
+    // The line of the first directive that leads to each of directIncludes(file), in the same order.
+    const std::vector<std::uint32_t>& directIncludeLines(std::size_t file) const { return includeLines[file]; }
 
     // Flags, one per file, of the files `file` reaches through includes;
     // `file` itself is flagged only when an include cycle leads back to it.
@@ -78,6 +80,7 @@ private:
     std::vector<std::string> paths;
     std::unordered_map<std::string, std::size_t> indexOf;
     std::vector<std::vector<std::size_t>> includes; // in directive order
+    std::vector<std::vector<std::uint32_t>> includeLines; // parallel to includes
     // Per file: (includer, position of the file among the includer's includes).
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> includers;
     // The include graph condensed: each file's strongly connected component,

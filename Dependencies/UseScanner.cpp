@@ -133,6 +133,7 @@ void UseScanner::feed(const Token& token, std::string_view text)
         if (expectPart) {
             if (token.kind == TokenKind::Identifier) {
                 chain.parts.push_back(text.substr(token.offset, token.length));
+                chain.lines.push_back(token.line);
                 expectPart = false;
                 return;
             }
@@ -156,10 +157,13 @@ void UseScanner::feed(const Token& token, std::string_view text)
     if (token.kind == TokenKind::Identifier || token.is(Punct::ColonColon)) {
         inChain = true;
         chain.parts.clear();
+        chain.lines.clear();
         chain.global = token.is(Punct::ColonColon);
         expectPart = chain.global;
-        if (!chain.global)
+        if (!chain.global) {
             chain.parts.push_back(text.substr(token.offset, token.length));
+            chain.lines.push_back(token.line);
+        }
         return;
     }
     onToken(token);
@@ -173,10 +177,13 @@ void UseScanner::finish()
         endChain(nullptr, {});
     inChain = false;
     // A use of a template that this file specialises is a use of the template.
-    for (const auto& [id, files] : ownOrTemplate)
+    for (const auto& [id, uses] : ownOrTemplate)
         if (specialised.count(id) != 0)
-            for (std::size_t definer : files)
-                found.emplace_back(definer, id);
+            for (std::uint32_t line : uses.lines) {
+                useLine = line;
+                for (std::size_t definer : uses.files)
+                    record(definer, id);
+            }
     ownOrTemplate.clear();
 }
 
@@ -197,7 +204,9 @@ void UseScanner::onChain(const Token* next)
     if (single && macroUses != nullptr && st.head != Head::Namespace && st.head != Head::NamespaceAlias &&
         st.head != Head::UsingNamespace && st.head != Head::Using && !isMemberAccess(previous, previousText)) {
         int budget = maxMacroUses;
+        macroLine = chain.lines.front();
         const std::size_t definer = expandUses(chain.parts.front(), next, 0, budget);
+        macroLine = 0;
         // Only the name budget is reported: macros nested deeper than
         // followed are common in real code (libstdc++'s debug checks), and
         // are a known limit of what is followed rather than hostile input.
@@ -733,6 +742,7 @@ std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excl
     // A qualifier that looks like a macro ("_GLIBCXX_STD_C::vector") stands
     // for a namespace we cannot know, unless the table holds the name with
     // it as written: the rest is looked up as if unqualified.
+    useLine = macroLine != 0 ? macroLine : count - 1 < given.lines.size() ? given.lines[count - 1] : 0;
     const bool macroQualified = !given.global && count >= 2 && looksLikeMacro(given.parts.front());
     if (!macroQualified)
         return resolveWritten(given, count, excludeOwn);
@@ -819,7 +829,7 @@ std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, 
                     return context()[l] < context()[r];
                 })};
             for (std::size_t declarer : declarers)
-                found.emplace_back(declarer, definition->id);
+                record(declarer, definition->id);
             return qualified;
         }
     }
@@ -859,7 +869,10 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
         if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
             return qualified;
         if (!excludeOwn && std::binary_search(files.begin(), files.end(), file)) {
-            ownOrTemplate.emplace(definition->id, std::move(primaries));
+            const auto [uses, first] = ownOrTemplate.try_emplace(definition->id);
+            if (first)
+                uses->second.files = std::move(primaries);
+            uses->second.lines.push_back(useLine);
             return qualified;
         }
         // Of the rest of the units, the file read first: a template comes
@@ -872,7 +885,7 @@ std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const 
             primaries = {*first};
         }
         for (std::size_t definer : primaries)
-            found.emplace_back(definer, definition->id);
+            record(definer, definition->id);
         return qualified;
     }
     return {};
@@ -885,7 +898,12 @@ std::vector<TypeExtraction::ExpansionCut> UseScanner::cuts() const
     return sorted;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> UseScanner::uses()
+void UseScanner::record(std::size_t definer, std::size_t type)
+{
+    found.push_back({definer, type, useLine});
+}
+
+std::vector<UseScanner::Use> UseScanner::uses()
 {
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

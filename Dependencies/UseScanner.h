@@ -70,8 +70,24 @@ public:
     void feed(const Tokenizer::Token& token, std::string_view text);
     void finish();
 
-    // (file, qualified-name id) pairs, sorted, unique; never this file.
-    std::vector<std::pair<std::size_t, std::size_t>> uses();
+    // One use of a type of another file: the file, the qualified name's id
+    // and the 1-based line of the name (of the macro invocation for a name
+    // that a macro writes).
+    struct Use {
+        std::size_t file;
+        std::size_t type;
+        std::uint32_t line;
+        bool operator<(const Use& other) const
+        {
+            return file != other.file ? file < other.file : type != other.type ? type < other.type : line < other.line;
+        }
+        bool operator==(const Use& other) const
+        {
+            return file == other.file && type == other.type && line == other.line;
+        }
+    };
+    // Sorted by file, type, line, unique; never this file.
+    std::vector<Use> uses();
     // The macros whose expansion was cut at a limit, sorted, without repeats.
     std::vector<TypeExtraction::ExpansionCut> cuts() const;
 
@@ -82,6 +98,7 @@ private:
     };
     struct Chain {
         std::vector<std::string_view> parts;
+        std::vector<std::uint32_t> lines; // of each part
         bool global = false;
     };
     // The declaration being read in one frame: reset at each ';' of that frame.
@@ -146,7 +163,7 @@ private:
     std::string resolveDeclared(const std::vector<std::string>& scopes, const std::string& written, bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
     const std::vector<std::uint32_t>& context();
-    void record(const TypeIndex::Definition& definition);
+    void record(std::size_t definer, std::size_t type);
     Statement& statement() { return frames.back().statement; }
 
     const TypeIndex& index;
@@ -171,12 +188,18 @@ private:
     int skipParens = 0;     // inside __attribute__((...)) and the like
     bool skipNextParens = false;
     int skipBrackets = 0;   // inside [[...]]
-    std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::vector<Use> found;
+    std::uint32_t useLine = 0;   // the line of the name being resolved
+    std::uint32_t macroLine = 0; // while a macro's uses are taken: the invocation's line
     std::vector<TypeExtraction::ExpansionCut> cutMacros;
     std::unordered_set<std::string> declared; // qualified names this file declares without defining
     // Uses that this file's own definition explains unless that definition
     // is a specialisation (known only by the end): the template's files.
-    std::unordered_map<std::size_t, std::vector<std::size_t>> ownOrTemplate; // by qualified-name id
+    struct TemplateUses {
+        std::vector<std::size_t> files;
+        std::vector<std::uint32_t> lines;
+    };
+    std::unordered_map<std::size_t, TemplateUses> ownOrTemplate; // by qualified-name id
     std::unordered_set<std::size_t> specialised; // ids of the templates this file specialises
 };
 

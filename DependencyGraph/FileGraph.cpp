@@ -3,6 +3,7 @@
 #include "Dependencies/StronglyConnected.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace DependencyGraph {
@@ -18,6 +19,31 @@ void mergeSorted(std::vector<std::string>& into, const std::vector<std::string>&
     std::set_union(into.begin(), into.end(), sortedMore.begin(), sortedMore.end(), std::back_inserter(merged));
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
     into = std::move(merged);
+}
+
+// Adds `more` to `into`, both sorted by type with sorted unique lines.
+void mergeUses(std::vector<Dependencies::TypeUse>& into, const std::vector<Dependencies::TypeUse>& more)
+{
+    for (const auto& use : more) {
+        auto at = std::lower_bound(into.begin(), into.end(), use.type,
+                                   [](const Dependencies::TypeUse& left, const std::string& type) {
+                                       return left.type < type;
+                                   });
+        if (at == into.end() || at->type != use.type) {
+            at = into.insert(at, use);
+            std::sort(at->lines.begin(), at->lines.end());
+            at->lines.erase(std::unique(at->lines.begin(), at->lines.end()), at->lines.end());
+            continue;
+        }
+        std::vector<std::uint32_t> lines;
+        lines.reserve(at->lines.size() + use.lines.size());
+        std::vector<std::uint32_t> sortedMore(use.lines);
+        std::sort(sortedMore.begin(), sortedMore.end());
+        std::set_union(at->lines.begin(), at->lines.end(), sortedMore.begin(), sortedMore.end(),
+                       std::back_inserter(lines));
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        at->lines = std::move(lines);
+    }
 }
 
 } // namespace
@@ -36,7 +62,11 @@ void FileGraph::add(const Dependencies::FileDependencies& dependencies)
     for (const auto& dependency : dependencies.dependsOn) {
         if (dependency.file == dependencies.file)
             continue;
-        mergeSorted(out[dependency.file], dependency.types);
+        auto [edge, added] = out.try_emplace(dependency.file);
+        mergeSorted(edge->second.types, dependency.types);
+        if (added)
+            edge->second.evidence.via = dependency.evidence.via;
+        mergeUses(edge->second.evidence.uses, dependency.evidence.uses);
         adjacency.try_emplace(dependency.file);
     }
 }
@@ -54,8 +84,8 @@ std::vector<FileEdge> FileGraph::edges() const
 {
     std::vector<FileEdge> result;
     for (const auto& [from, out] : adjacency)
-        for (const auto& [to, types] : out)
-            result.push_back({from, to, types, {}});
+        for (const auto& [to, edge] : out)
+            result.push_back({from, to, edge.types, edge.evidence});
     return result;
 }
 

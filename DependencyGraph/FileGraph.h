@@ -30,7 +30,8 @@ struct FileEdge {
 class FileGraph {
 public:
     // Adds the file as a node (even with no dependencies) and its edges; a
-    // file added twice, or an edge given again, merges the type lists.
+    // file added twice, or an edge given again, merges the type lists and
+    // each type's use lines, and keeps the include via first given.
     void add(const Dependencies::FileDependencies& dependencies);
 
     // Every node (the files added and the files they depend on), sorted.
@@ -44,8 +45,12 @@ public:
     std::vector<std::vector<std::string>> cycles() const;
 
 private:
-    // file -> (dependency -> types); std::map keeps both levels sorted.
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> adjacency;
+    struct Edge {
+        std::vector<std::string> types;
+        Dependencies::Evidence evidence;
+    };
+    // file -> (dependency -> edge); std::map keeps both levels sorted.
+    std::map<std::string, std::map<std::string, Edge>> adjacency;
 };
 
 // Each file of `cycles` mapped to the position of its cycle. An edge lies on

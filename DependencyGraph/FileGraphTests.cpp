@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 using Dependencies::FileDependencies;
@@ -74,4 +75,32 @@ TEST(FileGraph, LongChainOfFilesHasNoCycleAndClosingItMakesOne)
     ASSERT_EQ(cycles.size(), 1u);
     EXPECT_EQ(cycles[0].size(), static_cast<std::size_t>(count));
     EXPECT_TRUE(std::is_sorted(cycles[0].begin(), cycles[0].end()));
+}
+
+TEST(FileGraph, AFileAddedTwiceMergesUseLinesAndKeepsTheFirstInclude)
+{
+    const auto dependency = [](std::vector<Dependencies::TypeUse> uses, std::uint32_t viaLine) {
+        Dependencies::Dependency d{"a.h", {}};
+        for (const auto& use : uses)
+            d.types.push_back(use.type);
+        d.evidence.uses = std::move(uses);
+        d.evidence.via = Dependencies::IncludeVia{viaLine, {"b.h", "a.h"}};
+        return d;
+    };
+    FileGraph graph;
+    graph.add(dependsOn("b.h", {dependency({{"A", {4, 9}}, {"C", {2}}}, 1)}));
+    graph.add(dependsOn("b.h", {dependency({{"A", {1, 9, 12}}, {"B", {7}}}, 3)}));
+
+    const auto edges = graph.edges();
+    ASSERT_EQ(edges.size(), 1u);
+    const auto& uses = edges[0].evidence.uses;
+    ASSERT_EQ(uses.size(), 3u);
+    EXPECT_EQ(uses[0].type, "A");
+    EXPECT_EQ(uses[0].lines, (std::vector<std::uint32_t>{1, 4, 9, 12}));
+    EXPECT_EQ(uses[1].type, "B");
+    EXPECT_EQ(uses[1].lines, (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(uses[2].type, "C");
+    ASSERT_TRUE(edges[0].evidence.via.has_value());
+    EXPECT_EQ(edges[0].evidence.via->line, 1u);
+    EXPECT_EQ(edges[0].weight(), 6u);
 }

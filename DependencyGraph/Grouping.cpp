@@ -1,14 +1,19 @@
 #include "DependencyGraph/Grouping.h"
 
+#include "Platform/PathSeparator.h"
+
 #include <algorithm>
 
 namespace DependencyGraph {
 
 namespace {
 
+// The system's separators as "/" (on POSIX a backslash is part of a name).
 std::string withSlashes(std::string path)
 {
-    std::replace(path.begin(), path.end(), '\\', '/');
+    for (char& c : path)
+        if (isPathSeparator(c))
+            c = '/';
     return path;
 }
 

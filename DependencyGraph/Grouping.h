@@ -3,7 +3,7 @@
 // the node a file falls in.
 //
 // Pure functions of their arguments; safe from any number of threads.
-// Both "/" and "\" are taken as separators in paths and roots, and names
+// The system's separators ("/", and on Windows "\" too) are taken as separators in paths and roots, and names
 // always use "/".
 
 #include "DependencyGraph/DependencyAnswers.h"

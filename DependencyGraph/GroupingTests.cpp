@@ -1,5 +1,7 @@
 #include "DependencyGraph/Grouping.h"
 
+#include "TestSupport/TestPlatform.h"
+
 #include <gtest/gtest.h>
 
 using DependencyGraph::Grouping;
@@ -81,7 +83,12 @@ TEST(Grouping, NamesTheNodeOfAFile)
         {"/usr/include/sys/types.h", "/r", folder1, "/usr"},
         {"/usr/include/sys/types.h", "/r", component, "/usr/include/sys/types"},
         {"/stdio.h", "/r", folder, "/"},
-        // Windows separators and drives.
+        // On POSIX a backslash is part of a name.
+        {"/r/back\\slash.h", "/r", file, onWindows ? "back/slash.h" : "back\\slash.h"},
+        {"/r/back\\slash.h", "/r", folder, onWindows ? "back" : "."},
+    };
+    // Windows separators and drives (a backslash separates only there).
+    const Row windowsRows[] = {
         {"C:\\work\\src\\ui\\widget.h", "C:\\work", file, "src/ui/widget.h"},
         {"C:\\work\\src\\ui\\widget.h", "C:/work/", folder1, "src"},
         {"C:\\work\\main.cpp", "C:\\work", folder, "."},
@@ -93,4 +100,9 @@ TEST(Grouping, NamesTheNodeOfAFile)
         SCOPED_TRACE(row.file + " in " + row.root);
         EXPECT_EQ(nodeName(row.file, row.root, row.grouping), row.expected);
     }
+    if (onWindows)
+        for (const Row& row : windowsRows) {
+            SCOPED_TRACE(row.file + " in " + row.root);
+            EXPECT_EQ(nodeName(row.file, row.root, row.grouping), row.expected);
+        }
 }

@@ -21,6 +21,7 @@ namespace TypeExtraction {
 struct IncludeDirective {
     std::string name;    // as spelled between the quotes or angle brackets
     bool angled = false; // <...> rather than "..."
+    std::uint32_t line = 0; // 1-based line of the directive's '#'
 };
 
 // A #define whose replacement writes names (MacroWords): the dependency pass

@@ -83,7 +83,7 @@ public:
         out.events.push_back(e);
     }
 
-    void directive(const ScopeTracker& tracker, const Token&, const Tokenizer::Directive& d) override
+    void directive(const ScopeTracker& tracker, const Token& token, const Tokenizer::Directive& d) override
     {
         const std::string_view source = tracker.source();
         if (d.kind == Tokenizer::DirectiveKind::Define) {
@@ -92,7 +92,7 @@ public:
             if (auto words = readMacroWords(source, d))
                 (words->words.empty() ? silentDefines : out.defines).push_back(std::move(*words));
         } else if (d.kind == Tokenizer::DirectiveKind::Include) {
-            include(source, d);
+            include(source, d, token.line);
         }
     }
 
@@ -107,7 +107,7 @@ private:
         return e;
     }
 
-    void include(std::string_view source, const Tokenizer::Directive& d)
+    void include(std::string_view source, const Tokenizer::Directive& d, std::uint32_t line)
     {
         Tokenizer::Lexer lexer(source, d.bodyBegin, d.bodyEnd, d.bodyLine);
         const Token first = lexer.next();
@@ -116,12 +116,12 @@ private:
             const std::size_t open = s.find('"');
             const std::size_t close = s.rfind('"');
             if (open != std::string_view::npos && close > open)
-                out.includes.push_back({std::string(s.substr(open + 1, close - open - 1)), false});
+                out.includes.push_back({std::string(s.substr(open + 1, close - open - 1)), false, line});
         } else if (first.is(Punct::Less)) {
             const std::string_view body = source.substr(first.offset, d.bodyEnd - first.offset);
             const std::size_t close = body.find('>');
             if (close != std::string_view::npos)
-                out.includes.push_back({std::string(body.substr(1, close - 1)), true});
+                out.includes.push_back({std::string(body.substr(1, close - 1)), true, line});
         }
     }
 

@@ -5,8 +5,6 @@ import os
 import subprocess
 import sys
 
-import clangview
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 DEFAULT_CACHE = os.path.join(REPO, "build-accuracy", "accuracy-cache")
@@ -80,6 +78,7 @@ class Library:
         self.package = package
         self.set = set_
         self.args = list(args)
+        import clangview  # the compiler's binding, only where its view is wanted
         self.files = clangview.library_files(self.root, patterns)
 
     def rel(self, path):
@@ -172,6 +171,7 @@ def program_includes(lib):
 
 
 def compiler_view(lib, args):
+    import clangview
     return clangview.compute(lib.files, lib.includes, procs=args.procs,
                              cache_dir=args.cache, name=lib.name, extra_args=lib.args)
 
