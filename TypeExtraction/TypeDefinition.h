@@ -2,12 +2,14 @@
 // One type definition as a file's text gives it: what kind of type, its name,
 // the scopes it is written in and the line of its name.
 
+#include "Scopes/TypeKind.h"
+
 #include <cstdint>
 #include <string>
 
 namespace TypeExtraction {
 
-enum class TypeKind { Class, Struct, Union, Enum, Typedef, Alias };
+using Scopes::TypeKind;
 
 // "class", "struct", "union", "enum", "typedef" or "alias".
 const char* kindName(TypeKind kind);

@@ -2,7 +2,7 @@
 
 #include "Tokenizer/Lexer.h"
 #include "TypeExtraction/MacroWords.h"
-#include "TypeExtraction/ScopeTracker.h"
+#include "Scopes/ScopeWalker.h"
 
 #include <unordered_set>
 
@@ -14,19 +14,19 @@ using Tokenizer::Punct;
 using Tokenizer::Token;
 using Tokenizer::TokenKind;
 
-// Collects a file's FileTypes from the scope walk.
-class Collector : public ScopeListener {
+// Collects a file's FileTypes as a listener of the scope walk.
+class Collector : public Scopes::ScopeListener {
 public:
     explicit Collector(FileTypes& out_) : out(out_) {}
 
-    void declaration(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    void declaration(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         definition(tracker, kind, written, line);
         out.definitions.back().declaration = true;
         out.definitions.back().specialisation = false;
     }
 
-    void definition(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    void definition(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         TypeDefinition d;
         const std::size_t colon = written.rfind("::");
@@ -41,7 +41,7 @@ public:
         out.definitions.push_back(std::move(d));
     }
 
-    void scopeOpened(const ScopeTracker&, ScopeKind kind, std::string_view name) override
+    void scopeOpened(const Scopes::ScopeWalker&, ScopeKind kind, std::string_view name) override
     {
         ScopeEvent e = event(ScopeEvent::Kind::Open, name);
         e.scope = kind;
@@ -64,16 +64,16 @@ public:
             out.defines.push_back(std::move(macro));
     }
 
-    void scopeClosed(const ScopeTracker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
+    void scopeClosed(const Scopes::ScopeWalker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
 
-    void macroWord(const ScopeTracker&, std::string_view word, bool afterInline) override
+    void macroWord(const Scopes::ScopeWalker&, std::string_view word, bool afterInline) override
     {
         ScopeEvent e = event(ScopeEvent::Kind::MacroWord, word);
         e.flag = afterInline;
         out.events.push_back(e);
     }
 
-    void conditional(const ScopeTracker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
+    void conditional(const Scopes::ScopeWalker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
     {
         ScopeEvent e;
         e.kind = kind == Tokenizer::DirectiveKind::If     ? ScopeEvent::Kind::If
@@ -83,7 +83,7 @@ public:
         out.events.push_back(e);
     }
 
-    void directive(const ScopeTracker& tracker, const Token&, const Tokenizer::Directive& d) override
+    void directive(const Scopes::ScopeWalker& tracker, const Token&, const Tokenizer::Directive& d) override
     {
         const std::string_view source = tracker.source();
         if (d.kind == Tokenizer::DirectiveKind::Define) {
@@ -135,7 +135,7 @@ FileTypes extractTypes(std::string_view source)
 {
     FileTypes types;
     Collector collector(types);
-    ScopeTracker(source, collector).run();
+    Scopes::ScopeWalker(source, collector).run();
     collector.finish();
     return types;
 }
