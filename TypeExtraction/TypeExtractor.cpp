@@ -2,6 +2,7 @@
 
 #include "Tokenizer/Lexer.h"
 #include "TypeExtraction/MacroWords.h"
+#include "TypeExtraction/ReferredNames.h"
 #include "Scopes/ScopeWalker.h"
 
 #include <unordered_set>
@@ -17,13 +18,23 @@ using Tokenizer::TokenKind;
 // Collects a file's FileTypes as a listener of the scope walk.
 class Collector : public Scopes::ScopeListener {
 public:
-    explicit Collector(FileTypes& out_) : out(out_) {}
+    Collector(FileTypes& out_, std::string_view source) : out(out_), names(source) {}
+
+    void token(const Scopes::ScopeWalker&, const Token& t) override
+    {
+        names.token(t);
+        if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
+            out.definitions[pendingAlias].refersTo = names.takeAlias();
+            pendingAlias = none;
+        }
+    }
 
     void declaration(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         definition(tracker, kind, written, line);
         out.definitions.back().declaration = true;
         out.definitions.back().specialisation = false;
+        out.definitions.back().refersTo.clear();
     }
 
     void definition(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
@@ -35,6 +46,15 @@ public:
         d.kind = kind;
         d.line = line;
         d.specialisation = kind != TypeKind::Typedef && kind != TypeKind::Alias && tracker.headHasArguments();
+        if (kind == TypeKind::Typedef)
+            d.refersTo = names.typedefTarget();
+        else if (kind == TypeKind::Alias)
+        {
+            pendingAlias = out.definitions.size();
+            names.aliasStarted();
+        }
+        else if (kind != TypeKind::Enum)
+            d.refersTo = names.bases();
         ScopeEvent e = event(ScopeEvent::Kind::Definition, written);
         e.definition = std::uint32_t(out.definitions.size());
         out.events.push_back(e);
@@ -125,7 +145,10 @@ private:
         }
     }
 
+    static constexpr std::size_t none = std::size_t(-1);
     FileTypes& out;
+    ReferredNames names;
+    std::size_t pendingAlias = none; // the alias whose target is being read
     std::vector<MacroText> silentDefines; // #defines that write no name
 };
 
@@ -134,7 +157,7 @@ private:
 FileTypes extractTypes(std::string_view source)
 {
     FileTypes types;
-    Collector collector(types);
+    Collector collector(types, source);
     Scopes::ScopeWalker(source, collector).run();
     collector.finish();
     return types;
