@@ -27,7 +27,7 @@ std::vector<std::string> ReferredNames::typedefTarget() const
 std::vector<std::string> ReferredNames::bases() const
 {
     std::vector<std::string> all = heads;
-    if (reading == Reading::Bases && !current.empty() && !wantPart)
+    if (reading == Reading::Bases && !current.empty() && !wantPart && !afterArguments && angles == 0)
         all.push_back(current);
     return all;
 }
@@ -35,7 +35,7 @@ std::vector<std::string> ReferredNames::bases() const
 std::vector<std::string> ReferredNames::takeAlias()
 {
     reading = Reading::None;
-    if (current.empty())
+    if (current.empty() || afterArguments || angles != 0)
         return {};
     return {std::move(current)};
 }
@@ -52,10 +52,10 @@ void ReferredNames::addPart(const Token& t)
         return;
     }
     if (afterArguments) {
-        // "A<T>::type" names a member of a specialisation, not the class A.
+        // "A<T>" names a specialisation: its members are known only once it
+        // is chosen (and not at all while T is a template parameter).
         afterArguments = false;
-        if (t.is(Punct::ColonColon))
-            current.clear();
+        current.clear();
         nameDone = true;
         return;
     }

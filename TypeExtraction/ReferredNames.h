@@ -1,8 +1,9 @@
 #pragma once
 // ReferredNames: follows the tokens of a scope walk far enough to tell the
 // names that a type definition refers to: what a typedef or alias names
-// ("typedef posix_lock lock_type;", "using lock_type = detail::posix_lock;",
-// a template's name without its arguments) and the bases of a class head.
+// ("typedef posix_lock lock_type;", "using lock_type = detail::posix_lock;")
+// and the bases of a class head. A name with template arguments gives
+// nothing: the members of a specialisation depend on the one chosen.
 // Only plain names are taken: a typedef of "unsigned long" or of a pointer
 // declarator's type is still taken by its leading name, and decltype or
 // keyword types give none. Fed every code token in order (ScopeListener::

@@ -306,13 +306,13 @@ TEST(ExtractTypes, WhatTypedefsAliasesAndClassHeadsReferTo)
     } rows[] = {
         {"namespace detail { typedef posix_lock lock_type; }", "detail::lock_type: posix_lock"},
         {"using L = ns::impl<T>;\nusing M = typename ns::impl<T>::type;\ntypedef const ::a::B C;",
-         "L: ns::impl, C: a::B"},
-        {"typedef detail::lock<int> lock_type;\ntypedef detail::lock<int>::guard G;", "lock_type: detail::lock"},
+         "C: a::B"},
+        {"typedef detail::lock<int> lock_type;\ntypedef detail::lock<int>::guard G;", ""},
         {"typedef struct S T;\ntypedef unsigned long size;\ntypedef struct { int x; } P;", "T: S"},
-        {"struct D final : public B, private virtual ns::C<int, (1 > 0)>, E {};", "D: B ns::C E"},
+        {"struct D final : public B, private virtual ns::C<int, (1 > 0)>, E {};", "D: B E"},
         {"template <class T> struct F : T::base {};\nstruct G {};\nclass H : I { struct J : K {}; };",
          "F: T::base, H: I, H::J: K"},
-        {"struct L : M<int>::type, N {};", "L: N"},
+        {"struct L : M<int>::type, N {};\nstruct O : P, Q<int> {};", "L: N, O: P"},
         {"struct X { X() : y(1) {} int y; };\nusing Fn = void (*)(int);", ""},
     };
     for (const auto& row : rows) {
