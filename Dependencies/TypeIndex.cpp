@@ -14,6 +14,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
+    std::vector<std::vector<std::string>> refersTo;     // by id
     for (const auto& entry : table) {
         std::size_t file;
         if (const auto known = graph.find(entry.file)) {
@@ -31,6 +32,12 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
             specialisers.emplace_back();
             primaries.emplace_back();
             declarers.emplace_back();
+            refersTo.emplace_back();
+        }
+        for (const std::string& target : entry.definition.refersTo) {
+            auto& targets = refersTo[id.first->second];
+            if (std::find(targets.begin(), targets.end(), target) == targets.end())
+                targets.push_back(target);
         }
         if (entry.definition.declaration) {
             declarers[id.first->second].push_back(file);
@@ -56,7 +63,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
         const std::string_view name = qualified[id];
         byQualified.emplace(name, Definition{id, std::move(definers), std::move(specialisationOnly),
-                                             std::move(declaring)});
+                                             std::move(declaring), std::move(refersTo[id])});
         const auto separator = name.rfind("::");
         shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
         for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)

@@ -35,6 +35,9 @@ public:
         std::vector<bool> specialisationOnly;
         // The files that only declare the name ("class S;"), sorted, unique.
         std::vector<std::size_t> declarers;
+        // What a typedef or alias names, or a class's bases, as written
+        // (looked up around the name's own scope); from every file, unique.
+        std::vector<std::string> refersTo;
     };
 
     // Whether some type of the table has this unqualified name.

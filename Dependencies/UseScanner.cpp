@@ -89,7 +89,9 @@ UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vect
                        std::function<std::vector<std::uint32_t>()> makeContext,
                        const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses)
     : index(index), file(file), visible(visible), makeContext(std::move(makeContext)), macros(macros),
-      macroUses(macroUses)
+      macroUses(macroUses), sight{file, &visible, [this]() -> const std::vector<std::uint32_t>& { return context(); },
+                                  &declared},
+      lookup(index, sight)
 {
     frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
 }
@@ -758,137 +760,27 @@ std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excl
 
 std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool excludeOwn)
 {
-    // A namespace alias or using-declaration stands for what it names.
-    std::string written;
-    bool global = use.global;
-    if (!global) {
-        for (auto frame = frames.rbegin(); frame != frames.rend() && written.empty(); ++frame)
-            for (auto alias = frame->aliases.rbegin(); alias != frame->aliases.rend(); ++alias)
-                if (alias->first == use.parts.front()) {
-                    written = alias->second;
-                    global = true;
-                    break;
-                }
-    }
-    if (written.empty()) {
-        written = join(use.parts, count);
-    } else {
-        for (std::size_t part = 1; part < count; ++part) {
-            written += "::";
-            written += use.parts[part];
-        }
-    }
-
-    std::vector<std::string> scopes;
-    if (global)
-        scopes.emplace_back();
-    else
-        scopesOf(scopes);
-
-    // What this file includes first; the rest of its units only when that
-    // gives nothing and the file does not declare the name itself.
-    std::string qualified = resolveIn(scopes, written, excludeOwn, false);
-    if (!qualified.empty())
-        return qualified;
-    for (const auto& scope : scopes)
-        if (declared.count(scoped(scope, written)) != 0)
-            return {};
-    qualified = resolveDeclared(scopes, written, false);
-    if (!qualified.empty())
-        return qualified;
-    qualified = resolveIn(scopes, written, excludeOwn, true);
-    if (!qualified.empty())
-        return qualified;
-    return resolveDeclared(scopes, written, true);
-}
-
-// No definition in the unit: the compiler's reference goes to the
-// declarations this file sees through its includes, in the innermost scope
-// that has one; else to the one read first in the rest of its units.
-std::string UseScanner::resolveDeclared(const std::vector<std::string>& scopes, const std::string& written,
-                                        bool inContext)
-{
-    {
-        for (const auto& scope : scopes) {
-            const std::string qualified = scoped(scope, written);
-            const TypeIndex::Definition* definition = index.find(qualified);
-            if (definition == nullptr || definition->declarers.empty())
-                continue;
-            std::vector<std::size_t> declarers;
-            for (std::size_t declarer : definition->declarers) {
-                if (declarer == file)
-                    continue;
-                if (inContext ? declarer < context().size() && context()[declarer] != 0
-                              : declarer < visible.size() && visible[declarer])
-                    declarers.push_back(declarer);
-            }
-            if (declarers.empty())
-                continue;
-            if (inContext)
-                declarers = {*std::min_element(declarers.begin(), declarers.end(), [&](std::size_t l, std::size_t r) {
-                    return context()[l] < context()[r];
-                })};
-            for (std::size_t declarer : declarers)
-                record(declarer, definition->id);
-            return qualified;
-        }
-    }
-    return {};
-}
-
-std::string UseScanner::resolveIn(const std::vector<std::string>& scopes, const std::string& written,
-                                  bool excludeOwn, bool inContext)
-{
-    auto sees = [&](std::size_t definer) {
-        if (definer == file)
-            return !excludeOwn;
-        if (inContext)
-            return definer < context().size() && context()[definer] != 0;
-        return definer < visible.size() && visible[definer];
-    };
-    std::vector<std::size_t> seen; // positions in the definition's files
-    for (const auto& scope : scopes) {
-        const std::string qualified = scoped(scope, written);
-        const TypeIndex::Definition* definition = index.find(qualified);
-        if (definition == nullptr)
-            continue;
-        const auto& files = definition->files;
-        seen.clear();
-        // A specialisation is no target: a use names its template, which
-        // lies elsewhere (or is only declared) when a file holds nothing else.
-        for (std::size_t position = 0; position < files.size(); ++position)
-            if (sees(files[position]) &&
-                (definition->specialisationOnly.empty() || !definition->specialisationOnly[position]))
-                seen.push_back(position);
-        if (seen.empty())
-            continue;
-        // Several definitions in sight (alternatives in two headers): each.
-        std::vector<std::size_t> primaries;
-        for (std::size_t position : seen)
-            primaries.push_back(files[position]);
-        if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
-            return qualified;
-        if (!excludeOwn && std::binary_search(files.begin(), files.end(), file)) {
-            const auto [uses, first] = ownOrTemplate.try_emplace(definition->id);
+    LookupScopes where;
+    scopesOf(where.scopes);
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+        for (auto alias = frame->aliases.rbegin(); alias != frame->aliases.rend(); ++alias)
+            where.aliases.emplace_back(alias->first, alias->second);
+    WrittenName name;
+    name.parts = use.parts;
+    name.global = use.global;
+    LookupChoice choice = lookup.find(where, name, count, excludeOwn);
+    if (choice.definition != nullptr) {
+        if (choice.ownUnlessSpecialised) {
+            const auto [uses, first] = ownOrTemplate.try_emplace(choice.definition->id);
             if (first)
-                uses->second.files = std::move(primaries);
+                uses->second.files = std::move(choice.files);
             uses->second.lines.push_back(useLine);
-            return qualified;
+        } else {
+            for (std::size_t definer : choice.files)
+                record(definer, choice.definition->id);
         }
-        // Of the rest of the units, the file read first: a template comes
-        // before its specialisations.
-        if (inContext && primaries.size() > 1) {
-            const auto first = std::min_element(primaries.begin(), primaries.end(),
-                                                [&](std::size_t left, std::size_t right) {
-                                                    return context()[left] < context()[right];
-                                                });
-            primaries = {*first};
-        }
-        for (std::size_t definer : primaries)
-            record(definer, definition->id);
-        return qualified;
     }
-    return {};
+    return choice.qualified;
 }
 
 std::vector<TypeExtraction::ExpansionCut> UseScanner::cuts() const

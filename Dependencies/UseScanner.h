@@ -11,10 +11,10 @@
 // that declarator rules recognise), template parameters and names that a
 // declaration in an enclosing scope hides.
 //
-// How a use is resolved: the name as written (leading "::" meaning the
-// global scope only; a leading qualifier that looks like a macro and that
-// the table does not know is dropped) is looked up in the scopes it is
-// written in, innermost first: the enclosing classes and namespaces, the
+// How a use is resolved: the name as written (a leading qualifier that
+// looks like a macro and that the table does not know is dropped) is looked
+// up by NameLookup (Dependencies/NameLookup.h) in the scopes it is written
+// in, innermost first: the enclosing classes and namespaces, the
 // base classes named in a class head, the class of an out-of-line member
 // function (before the scope it is written in), the namespaces of
 // using-directives; namespace aliases and using-declarations stand for what
@@ -38,6 +38,7 @@
 // scanner.
 
 #include "Dependencies/MacroUses.h"
+#include "Dependencies/NameLookup.h"
 #include "Dependencies/TypeIndex.h"
 #include "Tokenizer/Token.h"
 #include "TypeExtraction/NamespaceMacros.h"
@@ -65,6 +66,8 @@ public:
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
                std::function<std::vector<std::uint32_t>()> makeContext,
                const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
+    UseScanner(const UseScanner&) = delete; // the lookup refers to the scanner's own members
+    UseScanner& operator=(const UseScanner&) = delete;
 
     // `text` is the text the token indexes into (the file, or a macro's replacement).
     void feed(const Tokenizer::Token& token, std::string_view text);
@@ -156,11 +159,6 @@ private:
     std::string resolve(const Chain& given, std::size_t count, bool excludeOwn = false);
     // The same without the rule for a leading macro qualifier.
     std::string resolveWritten(const Chain& use, std::size_t count, bool excludeOwn);
-    // The first scope with a definition in this file or in a file it
-    // includes (or, inContext, in the rest of its units).
-    std::string resolveIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
-                          bool inContext);
-    std::string resolveDeclared(const std::vector<std::string>& scopes, const std::string& written, bool inContext);
     void scopesOf(std::vector<std::string>& scopes) const;
     const std::vector<std::uint32_t>& context();
     void record(std::size_t definer, std::size_t type);
@@ -201,6 +199,8 @@ private:
     };
     std::unordered_map<std::size_t, TemplateUses> ownOrTemplate; // by qualified-name id
     std::unordered_set<std::size_t> specialised; // ids of the templates this file specialises
+    Sight sight; // what this file sees, for the lookup
+    NameLookup lookup;
 };
 
 } // namespace Dependencies

@@ -9,7 +9,7 @@
 // write, are kept for the dependency pass.
 
 #include "TypeExtraction/NamespaceMacros.h"
-#include "TypeExtraction/Scope.h"
+#include "Scopes/ScopeKind.h"
 #include "TypeExtraction/TypeDefinition.h"
 
 #include <cstdint>

@@ -18,7 +18,7 @@
 // nests macros at most maxNesting deep. Each macro is expanded once; a
 // macro whose expansion reaches a limit is cut there and reported in cuts().
 
-#include "TypeExtraction/Scope.h"
+#include "Scopes/ScopeKind.h"
 #include "Tokenizer/Directive.h"
 
 #include <cstddef>
@@ -31,6 +31,8 @@
 #include <vector>
 
 namespace TypeExtraction {
+
+using Scopes::ScopeKind;
 
 struct MacroStep {
     enum class Kind : std::uint8_t { Open, Close, Use };

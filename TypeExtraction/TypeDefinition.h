@@ -2,12 +2,15 @@
 // One type definition as a file's text gives it: what kind of type, its name,
 // the scopes it is written in and the line of its name.
 
+#include "Scopes/TypeKind.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TypeExtraction {
 
-enum class TypeKind { Class, Struct, Union, Enum, Typedef, Alias };
+using Scopes::TypeKind;
 
 // "class", "struct", "union", "enum", "typedef" or "alias".
 const char* kindName(TypeKind kind);
@@ -19,6 +22,9 @@ struct TypeDefinition {
     std::uint32_t line = 0; // 1-based line of the name's own token
     bool specialisation = false; // a class template's specialisation ("struct hash<int> {")
     bool declaration = false;    // only declared ("class S;"): a target of uses, never reported
+    // A typedef's or alias's type when it is a name ("posix_lock",
+    // "ns::impl<T>" as "ns::impl"), or a class's bases, as written.
+    std::vector<std::string> refersTo;
 };
 
 } // namespace TypeExtraction

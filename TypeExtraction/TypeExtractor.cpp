@@ -2,7 +2,8 @@
 
 #include "Tokenizer/Lexer.h"
 #include "TypeExtraction/MacroWords.h"
-#include "TypeExtraction/ScopeTracker.h"
+#include "TypeExtraction/ReferredNames.h"
+#include "Scopes/ScopeWalker.h"
 
 #include <unordered_set>
 
@@ -14,19 +15,29 @@ using Tokenizer::Punct;
 using Tokenizer::Token;
 using Tokenizer::TokenKind;
 
-// Collects a file's FileTypes from the scope walk.
-class Collector : public ScopeListener {
+// Collects a file's FileTypes as a listener of the scope walk.
+class Collector : public Scopes::ScopeListener {
 public:
-    explicit Collector(FileTypes& out_) : out(out_) {}
+    Collector(FileTypes& out_, std::string_view source) : out(out_), names(source) {}
 
-    void declaration(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    void token(const Scopes::ScopeWalker&, const Token& t) override
+    {
+        names.token(t);
+        if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
+            out.definitions[pendingAlias].refersTo = names.takeAlias();
+            pendingAlias = none;
+        }
+    }
+
+    void declaration(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         definition(tracker, kind, written, line);
         out.definitions.back().declaration = true;
         out.definitions.back().specialisation = false;
+        out.definitions.back().refersTo.clear();
     }
 
-    void definition(const ScopeTracker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
+    void definition(const Scopes::ScopeWalker& tracker, TypeKind kind, std::string_view written, std::uint32_t line) override
     {
         TypeDefinition d;
         const std::size_t colon = written.rfind("::");
@@ -35,13 +46,22 @@ public:
         d.kind = kind;
         d.line = line;
         d.specialisation = kind != TypeKind::Typedef && kind != TypeKind::Alias && tracker.headHasArguments();
+        if (kind == TypeKind::Typedef)
+            d.refersTo = names.typedefTarget();
+        else if (kind == TypeKind::Alias)
+        {
+            pendingAlias = out.definitions.size();
+            names.aliasStarted();
+        }
+        else if (kind != TypeKind::Enum)
+            d.refersTo = names.bases();
         ScopeEvent e = event(ScopeEvent::Kind::Definition, written);
         e.definition = std::uint32_t(out.definitions.size());
         out.events.push_back(e);
         out.definitions.push_back(std::move(d));
     }
 
-    void scopeOpened(const ScopeTracker&, ScopeKind kind, std::string_view name) override
+    void scopeOpened(const Scopes::ScopeWalker&, ScopeKind kind, std::string_view name) override
     {
         ScopeEvent e = event(ScopeEvent::Kind::Open, name);
         e.scope = kind;
@@ -64,16 +84,16 @@ public:
             out.defines.push_back(std::move(macro));
     }
 
-    void scopeClosed(const ScopeTracker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
+    void scopeClosed(const Scopes::ScopeWalker&) override { out.events.push_back(ScopeEvent{ScopeEvent::Kind::Close}); }
 
-    void macroWord(const ScopeTracker&, std::string_view word, bool afterInline) override
+    void macroWord(const Scopes::ScopeWalker&, std::string_view word, bool afterInline) override
     {
         ScopeEvent e = event(ScopeEvent::Kind::MacroWord, word);
         e.flag = afterInline;
         out.events.push_back(e);
     }
 
-    void conditional(const ScopeTracker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
+    void conditional(const Scopes::ScopeWalker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
     {
         ScopeEvent e;
         e.kind = kind == Tokenizer::DirectiveKind::If     ? ScopeEvent::Kind::If
@@ -83,7 +103,7 @@ public:
         out.events.push_back(e);
     }
 
-    void directive(const ScopeTracker& tracker, const Token& token, const Tokenizer::Directive& d) override
+    void directive(const Scopes::ScopeWalker& tracker, const Token& token, const Tokenizer::Directive& d) override
     {
         const std::string_view source = tracker.source();
         if (d.kind == Tokenizer::DirectiveKind::Define) {
@@ -125,7 +145,10 @@ private:
         }
     }
 
+    static constexpr std::size_t none = std::size_t(-1);
     FileTypes& out;
+    ReferredNames names;
+    std::size_t pendingAlias = none; // the alias whose target is being read
     std::vector<MacroText> silentDefines; // #defines that write no name
 };
 
@@ -134,8 +157,8 @@ private:
 FileTypes extractTypes(std::string_view source)
 {
     FileTypes types;
-    Collector collector(types);
-    ScopeTracker(source, collector).run();
+    Collector collector(types, source);
+    Scopes::ScopeWalker(source, collector).run();
     collector.finish();
     return types;
 }

@@ -280,3 +280,45 @@ TEST(ExtractTypes, LargeAndBinaryInputs)
 }
 
 } // namespace
+
+namespace {
+
+// "name: target target" of each definition that refers to other names.
+std::string referred(std::string_view source)
+{
+    std::string out;
+    for (const TypeExtraction::TypeDefinition& d : TypeExtraction::extractTypes(source).definitions) {
+        if (d.refersTo.empty())
+            continue;
+        out += out.empty() ? "" : ", ";
+        out += d.qualified + ":";
+        for (const std::string& name : d.refersTo)
+            out += " " + name;
+    }
+    return out;
+}
+
+TEST(ExtractTypes, WhatTypedefsAliasesAndClassHeadsReferTo)
+{
+    const struct {
+        const char* source;
+        const char* referred;
+    } rows[] = {
+        {"namespace detail { typedef posix_lock lock_type; }", "detail::lock_type: posix_lock"},
+        {"using L = ns::impl<T>;\nusing M = typename ns::impl<T>::type;\ntypedef const ::a::B C;",
+         "C: a::B"},
+        {"typedef detail::lock<int> lock_type;\ntypedef detail::lock<int>::guard G;", ""},
+        {"typedef struct S T;\ntypedef unsigned long size;\ntypedef struct { int x; } P;", "T: S"},
+        {"struct D final : public B, private virtual ns::C<int, (1 > 0)>, E {};", "D: B E"},
+        {"template <class T> struct F : T::base {};\nstruct G {};\nclass H : I { struct J : K {}; };",
+         "F: T::base, H: I, H::J: K"},
+        {"struct L : M<int>::type, N {};\nstruct O : P, Q<int> {};", "L: N, O: P"},
+        {"struct X { X() : y(1) {} int y; };\nusing Fn = void (*)(int);", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(referred(row.source), row.referred);
+    }
+}
+
+} // namespace

@@ -64,7 +64,7 @@ std::vector<std::string> replayScopes(const std::vector<ScopeEvent>& events, con
             if (e.definition < definitionCount) {
                 std::string& q = qualified[e.definition];
                 for (const Frame& f : frames)
-                    if (TypeExtraction::addsToQualifiedName(f.kind, !f.name.empty())) {
+                    if (Scopes::addsToQualifiedName(f.kind, !f.name.empty())) {
                         q += f.name;
                         q += "::";
                     }

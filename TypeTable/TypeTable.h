@@ -42,7 +42,7 @@ public:
     using FileDefines = std::vector<std::pair<std::string, std::vector<TypeExtraction::MacroText>>>;
     const FileDefines& defines() const { return defineLists; }
     // The tree's namespace macros, resolved by finish(): for a later walk of
-    // the same files with TypeExtraction::ScopeTracker.
+    // the same files with Scopes::ScopeWalker.
     const TypeExtraction::NamespaceMacros& namespaceMacros() const { return macros; }
     // The namespace macros whose expansion finish() cut at a limit, sorted by
     // file, then macro (see NamespaceMacros.h).

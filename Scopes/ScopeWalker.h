@@ -1,5 +1,5 @@
 #pragma once
-// ScopeTracker: walks the tokens of one C++ text and keeps the stack of
+// ScopeWalker: walks the tokens of one C++ text and keeps the stack of
 // scopes they are in (namespaces, classes, extern blocks, code), telling a
 // ScopeListener what it meets: type definitions, scopes opened and closed,
 // words at declaration level that may be namespace macros defined elsewhere,
@@ -11,25 +11,26 @@
 // #else/#elif starts again from the scopes as they were at the #if, and after
 // the #endif the walk goes on from where the first walked branch left them, so
 // branches that open braces differently keep the stack balanced (and braces
-// opened under "#ifdef X" meet those closed under a later "#ifdef X"). Given
-// NamespaceMacros, a word that is one of them opens and closes scopes as its
-// replacement would. Never throws on bad input; unbalanced braces are ignored.
-// Not thread-safe itself; separate trackers may run at once.
+// opened under "#ifdef X" meet those closed under a later "#ifdef X").
+// Macros are not followed: a word that may open or close namespaces is told
+// to the listener, and the merge replays the scopes once the macros of every
+// file are known. Never throws on bad input; unbalanced braces are ignored.
+// Not thread-safe itself; separate walkers may run at once.
 //
 // Usage:
-//     struct Printer : TypeExtraction::ScopeListener {
-//         void definition(const TypeExtraction::ScopeTracker& t, TypeKind kind,
+//     struct Printer : Scopes::ScopeListener {
+//         void definition(const Scopes::ScopeWalker& t, TypeKind kind,
 //                         std::string_view written, std::uint32_t line) override
 //         { std::cout << t.qualify(written) << '\n'; }
 //     } printer;
-//     TypeExtraction::ScopeTracker(text, printer).run();
+//     Scopes::ScopeWalker(text, printer).run();
 
 #include "Tokenizer/Directive.h"
 #include "Tokenizer/Lexer.h"
 #include "Tokenizer/Token.h"
-#include "TypeExtraction/NamespaceMacros.h"
-#include "TypeExtraction/Scope.h"
-#include "TypeExtraction/TypeDefinition.h"
+#include "Scopes/ScopeKind.h"
+#include "Scopes/ScopeListener.h"
+#include "Scopes/TypeKind.h"
 
 #include <cstdint>
 #include <deque>
@@ -37,40 +38,11 @@
 #include <string_view>
 #include <vector>
 
-namespace TypeExtraction {
+namespace Scopes {
 
-class ScopeTracker;
-
-class ScopeListener {
+class ScopeWalker {
 public:
-    virtual ~ScopeListener() = default;
-    // A type definition; `written` is the name as written after the class key
-    // or in the declarator ("Inner", or "Outer::Inner" for a nested class
-    // defined outside its class); `line` is that of the name's last part.
-    virtual void definition(const ScopeTracker&, TypeKind, std::string_view /*written*/, std::uint32_t /*line*/) {}
-    // A class, struct or union declared without a body ("class S;",
-    // "template <class T> struct X;"), friends and elaborated types aside.
-    virtual void declaration(const ScopeTracker&, TypeKind, std::string_view /*written*/, std::uint32_t /*line*/) {}
-    // A namespace, extern block or class body opened; code braces are not told.
-    virtual void scopeOpened(const ScopeTracker&, ScopeKind, std::string_view /*name*/) {}
-    virtual void scopeClosed(const ScopeTracker&) {}
-    // A word that starts a declaration at namespace or class level, or
-    // follows only such words ("LIB_BEGIN", "inline LIB_BEGIN"): a use of a
-    // macro that might open or close namespaces. Not told for words that the
-    // tracker's own NamespaceMacros resolve; those open and close scopes.
-    virtual void macroWord(const ScopeTracker&, std::string_view /*word*/, bool /*afterInline*/) {}
-    // #if/#ifdef/#ifndef, #elif, #else and #endif; `skipsBranch` when the
-    // lexer skips the branch that this directive begins.
-    virtual void conditional(const ScopeTracker&, Tokenizer::DirectiveKind, bool /*skipsBranch*/) {}
-    // Every other directive (#define, #include, ...).
-    virtual void directive(const ScopeTracker&, const Tokenizer::Token&, const Tokenizer::Directive&) {}
-    // Every token that is not a directive, after the tracker has taken it.
-    virtual void token(const ScopeTracker&, const Tokenizer::Token&) {}
-};
-
-class ScopeTracker {
-public:
-    ScopeTracker(std::string_view source, ScopeListener& listener, const NamespaceMacros* macros = nullptr);
+    ScopeWalker(std::string_view source, ScopeListener& listener);
     void run();
 
     std::string_view source() const { return text; }
@@ -186,7 +158,6 @@ private:
 
     std::string_view text;
     ScopeListener& listener;
-    const NamespaceMacros* macros;
     std::vector<Frame> frames;
     State state;
     std::vector<Conditional> conditionals;
@@ -194,4 +165,4 @@ private:
     std::string scratch;
 };
 
-} // namespace TypeExtraction
+} // namespace Scopes

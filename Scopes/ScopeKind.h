@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace TypeExtraction {
+namespace Scopes {
 
 enum class ScopeKind : std::uint8_t {
     Namespace,
@@ -23,4 +23,4 @@ inline bool addsToQualifiedName(ScopeKind kind, bool named)
     return named && (kind == ScopeKind::Namespace || kind == ScopeKind::Class);
 }
 
-} // namespace TypeExtraction
+} // namespace Scopes

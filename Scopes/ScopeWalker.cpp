@@ -1,8 +1,8 @@
-#include "TypeExtraction/ScopeTracker.h"
+#include "Scopes/ScopeWalker.h"
 
 #include "Tokenizer/Spelling.h"
 
-namespace TypeExtraction {
+namespace Scopes {
 
 using Tokenizer::DirectiveKind;
 using Tokenizer::Keyword;
@@ -34,12 +34,12 @@ TypeKind classKind(const Token& t)
 
 } // namespace
 
-ScopeTracker::ScopeTracker(std::string_view source, ScopeListener& listener_, const NamespaceMacros* macros_)
-    : text(source), listener(listener_), macros(macros_ && !macros_->empty() ? macros_ : nullptr)
+ScopeWalker::ScopeWalker(std::string_view source, ScopeListener& listener_)
+    : text(source), listener(listener_)
 {
 }
 
-void ScopeTracker::run()
+void ScopeWalker::run()
 {
     Tokenizer::Lexer lexer(text);
     for (Token t = lexer.next(); t.kind != TokenKind::End; t = lexer.next()) {
@@ -53,7 +53,7 @@ void ScopeTracker::run()
     }
 }
 
-std::string ScopeTracker::qualify(std::string_view written) const
+std::string ScopeWalker::qualify(std::string_view written) const
 {
     std::string out;
     for (const Frame& f : frames)
@@ -65,20 +65,20 @@ std::string ScopeTracker::qualify(std::string_view written) const
     return out;
 }
 
-std::string_view ScopeTracker::nameOf(const Token& t)
+std::string_view ScopeWalker::nameOf(const Token& t)
 {
     if (!(t.flags & Tokenizer::Spliced))
         return t.text(text);
     return keep(Tokenizer::spelling(text, t, scratch));
 }
 
-std::string_view ScopeTracker::keep(std::string_view s)
+std::string_view ScopeWalker::keep(std::string_view s)
 {
     kept.emplace_back(s);
     return kept.back();
 }
 
-void ScopeTracker::onDirective(const Token& t)
+void ScopeWalker::onDirective(const Token& t)
 {
     const Tokenizer::Directive d = Tokenizer::readDirective(text, t);
     const bool skips = (t.flags & Tokenizer::SkipsBranch) != 0;
@@ -122,7 +122,7 @@ void ScopeTracker::onDirective(const Token& t)
     listener.conditional(*this, d.kind, skips);
 }
 
-void ScopeTracker::take(const Token& t)
+void ScopeWalker::take(const Token& t)
 {
     if (!frames.empty() && frames.back().kind == ScopeKind::Code) {
         Frame& f = frames.back();
@@ -217,7 +217,7 @@ void ScopeTracker::take(const Token& t)
 // Balanced skipping of attributes, parameter lists and template argument
 // lists. A ';' or an unmatched '}' inside one means the text was not what it
 // seemed (a macro, an error): the skip ends there and the token is taken anew.
-bool ScopeTracker::takeSkipped(const Token& t)
+bool ScopeWalker::takeSkipped(const Token& t)
 {
     Skip& s = state.skip;
     if (s.kind == SkipKind::AwaitParen) {
@@ -298,20 +298,20 @@ bool ScopeTracker::takeSkipped(const Token& t)
 
 // "a < b" in the default argument of a template parameter is a comparison:
 // an opening angle is not written with blanks on both sides.
-bool ScopeTracker::spacedOperator(const Token& t) const
+bool ScopeWalker::spacedOperator(const Token& t) const
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     return t.offset > 0 && t.offset + 1 < text.size() && blank(text[t.offset - 1]) && blank(text[t.offset + 1]);
 }
 
-void ScopeTracker::startSkip(SkipKind kind, int depth)
+void ScopeWalker::startSkip(SkipKind kind, int depth)
 {
     state.skip = Skip{};
     state.skip.kind = kind;
     state.skip.depth = depth;
 }
 
-bool ScopeTracker::startSkipIfAttribute(const Token& t)
+bool ScopeWalker::startSkipIfAttribute(const Token& t)
 {
     if (t.is(Punct::AttributeOpen)) {
         startSkip(SkipKind::Brackets, 2);
@@ -324,7 +324,7 @@ bool ScopeTracker::startSkipIfAttribute(const Token& t)
     return false;
 }
 
-void ScopeTracker::start(const Token& t)
+void ScopeWalker::start(const Token& t)
 {
     Statement& st = state.statement;
     if (t.is(Punct::Semicolon) || t.is(Punct::Colon) || t.is(Keyword::Access) || t.is(Keyword::Extension) ||
@@ -339,7 +339,7 @@ void ScopeTracker::start(const Token& t)
 }
 
 // Keywords that begin something of interest wherever a declaration may be.
-bool ScopeTracker::statementKeyword(const Token& t)
+bool ScopeWalker::statementKeyword(const Token& t)
 {
     Statement& st = state.statement;
     if (isClassKey(t)) {
@@ -386,7 +386,7 @@ bool ScopeTracker::statementKeyword(const Token& t)
     }
 }
 
-void ScopeTracker::declaration(const Token& t)
+void ScopeWalker::declaration(const Token& t)
 {
     Statement& st = state.statement;
     // "MACRO(args)" followed by a word: a function-like macro used as a whole
@@ -451,30 +451,14 @@ void ScopeTracker::declaration(const Token& t)
     st.onlyWords = false;
 }
 
-void ScopeTracker::word(const Token& t)
+void ScopeWalker::word(const Token& t)
 {
     const std::string_view w = nameOf(t);
     const bool afterInline = state.previous.is(Keyword::Inline);
-    if (macros) {
-        if (const auto* steps = macros->find(w)) {
-            for (const MacroStep& step : *steps) {
-                if (step.kind == MacroStep::Kind::Close) {
-                    if (!frames.empty())
-                        close();
-                } else {
-                    const ScopeKind kind = afterInline && step.scope == ScopeKind::Namespace ? ScopeKind::InlineNamespace : step.scope;
-                    frames.push_back(Frame{kind, step.name, Statement{}, 0});
-                    listener.scopeOpened(*this, kind, step.name);
-                }
-            }
-            resetStatement();
-            return;
-        }
-    }
     listener.macroWord(*this, w, afterInline);
 }
 
-void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
+void ScopeWalker::beginHead(Phase phase, TypeKind kind, Phase resume)
 {
     state.head.kind = kind;
     state.head.haveName = false;
@@ -493,7 +477,7 @@ void ScopeTracker::beginHead(Phase phase, TypeKind kind, Phase resume)
 
 // A word of a class or enum head: part of the name, an export macro before
 // the name, or the first word of a declarator (the head was only a type).
-bool ScopeTracker::headWord(const Token& t)
+bool ScopeWalker::headWord(const Token& t)
 {
     Head& h = state.head;
     const std::string_view w = nameOf(t);
@@ -531,7 +515,7 @@ bool ScopeTracker::headWord(const Token& t)
     return true;
 }
 
-void ScopeTracker::abortHead(const Token& t)
+void ScopeWalker::abortHead(const Token& t)
 {
     Statement& st = state.statement;
     st.phase = st.resume;
@@ -556,7 +540,7 @@ void ScopeTracker::abortHead(const Token& t)
 // What the heads of classes and enums read alike: attributes, the words of
 // the name, "::", a trailing macro's arguments, and a bare declaration's end.
 // False for a token the head itself must judge.
-bool ScopeTracker::headToken(const Token& t)
+bool ScopeWalker::headToken(const Token& t)
 {
     Head& h = state.head;
     if (startSkipIfAttribute(t))
@@ -588,7 +572,7 @@ bool ScopeTracker::headToken(const Token& t)
     }
 }
 
-void ScopeTracker::classHead(const Token& t)
+void ScopeWalker::classHead(const Token& t)
 {
     Head& h = state.head;
     if (headToken(t))
@@ -617,7 +601,7 @@ void ScopeTracker::classHead(const Token& t)
     abortHead(t);
 }
 
-void ScopeTracker::enumHead(const Token& t)
+void ScopeWalker::enumHead(const Token& t)
 {
     if ((t.is(Keyword::Class) || t.is(Keyword::Struct)) && !state.head.haveName)
         return;
@@ -633,7 +617,7 @@ void ScopeTracker::enumHead(const Token& t)
 
 // The body of the head being read begins: report the definition and give
 // the declaration that goes on after the closing brace ("} a, *pa;").
-ScopeTracker::Statement ScopeTracker::defineHead()
+ScopeWalker::Statement ScopeWalker::defineHead()
 {
     const Head& h = state.head;
     Statement after = state.statement;
@@ -646,15 +630,15 @@ ScopeTracker::Statement ScopeTracker::defineHead()
     return after;
 }
 
-void ScopeTracker::openClass()
+void ScopeWalker::openClass()
 {
     const Statement after = defineHead();
     push(ScopeKind::Class, state.head.haveName ? keep(state.head.written) : std::string_view{}, after);
 }
 
-void ScopeTracker::openEnum() { openCode(defineHead()); }
+void ScopeWalker::openEnum() { openCode(defineHead()); }
 
-void ScopeTracker::emitTypedefName()
+void ScopeWalker::emitTypedefName()
 {
     Statement& st = state.statement;
     if (st.name.kind != TokenKind::End)
@@ -666,7 +650,7 @@ void ScopeTracker::emitTypedefName()
 // The declarators of a typedef: the type comes first (builtin words, one
 // possibly qualified name, or a class or enum head), then each declarator's
 // name is its last word outside parameter lists and brackets.
-void ScopeTracker::typedefDeclarator(const Token& t)
+void ScopeWalker::typedefDeclarator(const Token& t)
 {
     Statement& st = state.statement;
     if (startSkipIfAttribute(t))
@@ -726,7 +710,7 @@ void ScopeTracker::typedefDeclarator(const Token& t)
     }
 }
 
-void ScopeTracker::namespaceHead(const Token& t)
+void ScopeWalker::namespaceHead(const Token& t)
 {
     Head& h = state.head;
     if (startSkipIfAttribute(t))
@@ -765,7 +749,7 @@ void ScopeTracker::namespaceHead(const Token& t)
     }
 }
 
-void ScopeTracker::push(ScopeKind kind, std::string_view name, const Statement& resumeWith)
+void ScopeWalker::push(ScopeKind kind, std::string_view name, const Statement& resumeWith)
 {
     frames.push_back(Frame{kind, name, resumeWith, 0});
     state.statement = Statement{};
@@ -773,13 +757,13 @@ void ScopeTracker::push(ScopeKind kind, std::string_view name, const Statement& 
     listener.scopeOpened(*this, kind, name);
 }
 
-void ScopeTracker::openCode(const Statement& resumeWith)
+void ScopeWalker::openCode(const Statement& resumeWith)
 {
     frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1});
     state.statement = Statement{};
 }
 
-void ScopeTracker::close()
+void ScopeWalker::close()
 {
     if (frames.empty()) {
         resetStatement();
@@ -793,4 +777,4 @@ void ScopeTracker::close()
         listener.scopeClosed(*this);
 }
 
-} // namespace TypeExtraction
+} // namespace Scopes

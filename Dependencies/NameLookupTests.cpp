@@ -1,0 +1,169 @@
+#include "Dependencies/NameLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace Dependencies;
+
+// A small tree seen from file 0. Files 1-3 are included by it, 4 and 5 are
+// in the rest of its units (5 read first), 6 is out of sight.
+struct Def {
+    const char* qualified;
+    std::size_t file;
+    char how; // 'd' definition, 's' specialisation only, 'f' declaration only
+    std::vector<std::string> refersTo = {};
+};
+
+const Def tree[] = {
+    {"own::Mine", 0, 'd'},
+    {"dup::Both", 0, 's'},
+    {"dup::Both", 1, 'd'},
+    {"dup::Full", 0, 'd'},
+    {"dup::Full", 1, 'd'},
+    {"a::T", 1, 'd'},
+    {"T", 1, 'd'},
+    {"Base", 1, 'd'},
+    {"Base::Nested", 1, 'd'},
+    {"Derived", 1, 'd', {"Base"}},
+    {"MoreDerived", 1, 'd', {"Other", "Derived"}},
+    {"Other", 1, 'd'},
+    {"detail::posix_lock", 1, 'd'},
+    {"detail::posix_lock::guard", 1, 'd'},
+    {"detail::lock_type", 1, 'd', {"posix_lock"}},
+    {"detail::again", 1, 'd', {"lock_type"}},
+    {"Loop", 1, 'd', {"Loop2"}},
+    {"Loop2", 1, 'd', {"Loop"}},
+    {"tmpl", 1, 'd'},
+    {"ns::Fwd", 1, 'f'},
+    {"a::b::T", 2, 'd'},
+    {"tmpl", 2, 's'},
+    {"alt::X", 2, 'd'},
+    {"alt::X", 3, 'd'},
+    {"ctxonly::C", 4, 'd'},
+    {"ctxonly::C", 5, 'd'},
+    {"ns::Late", 4, 'd'},
+    {"hidden::H", 6, 'd'},
+};
+
+class Fixture {
+public:
+    Fixture() : graph(files(), "/t", {}), index(entries(), graph)
+    {
+        sight.file = 0;
+        sight.included = &included;
+        sight.context = [this]() -> const std::vector<std::uint32_t>& { return order; };
+        sight.declaredHere = &declared;
+    }
+
+    // "qualified [files]", with " own?" when this file's definition decides
+    // unless it is a specialisation; "-" when nothing is found.
+    std::string look(std::vector<std::string> scopes, const std::string& written, bool excludeOwn = false,
+                     std::vector<std::pair<std::string_view, std::string>> aliases = {})
+    {
+        WrittenName name;
+        std::string_view rest = written;
+        if (rest.substr(0, 2) == "::") {
+            name.global = true;
+            rest.remove_prefix(2);
+        }
+        for (auto colon = rest.find("::"); colon != std::string_view::npos; colon = rest.find("::")) {
+            name.parts.push_back(rest.substr(0, colon));
+            rest.remove_prefix(colon + 2);
+        }
+        name.parts.push_back(rest);
+        LookupScopes where{std::move(scopes), std::move(aliases)};
+        const LookupChoice choice = NameLookup(index, sight).find(where, name, name.parts.size(), excludeOwn);
+        if (choice.qualified.empty())
+            return "-";
+        std::string out = choice.qualified + " [";
+        for (std::size_t i = 0; i < choice.files.size(); ++i)
+            out += (i == 0 ? "" : ",") + std::to_string(choice.files[i]);
+        return out + "]" + (choice.ownUnlessSpecialised ? " own?" : "");
+    }
+
+private:
+    static IncludeGraph::FileIncludes files()
+    {
+        IncludeGraph::FileIncludes list;
+        for (int f = 0; f <= 6; ++f)
+            list.push_back({"/t/" + std::to_string(f) + ".h", {}});
+        return list;
+    }
+    static std::vector<TypeTable::TypeEntry> entries()
+    {
+        std::vector<TypeTable::TypeEntry> list;
+        for (const Def& d : tree) {
+            TypeTable::TypeEntry e;
+            e.definition.qualified = d.qualified;
+            e.definition.specialisation = d.how == 's';
+            e.definition.declaration = d.how == 'f';
+            e.definition.refersTo = d.refersTo;
+            e.file = "/t/" + std::to_string(d.file) + ".h";
+            list.push_back(std::move(e));
+        }
+        return list;
+    }
+
+    IncludeGraph graph;
+    TypeIndex index;
+    std::vector<bool> included{false, true, true, true, false, false, false};
+    std::vector<std::uint32_t> order{0, 0, 0, 0, 2, 1, 0};
+    std::unordered_set<std::string> declared{"ns::Late"};
+    Sight sight;
+};
+
+struct Row {
+    std::vector<std::string> scopes;
+    const char* written;
+    const char* expected;
+};
+
+TEST(NameLookup, ScopesFromInnermostOutAndWhatTheFileSees)
+{
+    Fixture f;
+    const Row rows[] = {
+        {{"a::b", "a", ""}, "T", "a::b::T [2]"},
+        {{"a", ""}, "T", "a::T [1]"},
+        {{""}, "T", "T [1]"},
+        {{"a::b", "a", ""}, "::T", "T [1]"},         // leading :: is the global scope only
+        {{"a::b", "a", ""}, "b::T", "a::b::T [2]"},  // a qualified name from an enclosing scope
+        {{"own", ""}, "Mine", "own::Mine []"},        // this file's own definition
+        {{""}, "dup::Full", "dup::Full []"},          // this file's definition wins over an included one
+        {{""}, "dup::Both", "dup::Both [1] own?"},    // this file's specialisation: the template's file, if used so
+        {{""}, "tmpl", "tmpl [1]"},                   // a file of specialisations only names no template
+        {{""}, "alt::X", "alt::X [2,3]"},             // alternatives in two included files: each
+        {{""}, "ns::Fwd", "ns::Fwd [1]"},             // declared only, in an included file
+        {{""}, "ctxonly::C", "ctxonly::C [5]"},       // the rest of the units: the file read first
+        {{""}, "ns::Late", "-"},                      // this file declares it: the rest of the units is not tried
+        {{""}, "hidden::H", "-"},                     // out of sight
+        {{""}, "nothing", "-"},
+        // Members through typedefs and bases.
+        {{""}, "detail::lock_type::guard", "detail::posix_lock::guard [1]"},
+        {{"detail", ""}, "again::guard", "detail::posix_lock::guard [1]"}, // a typedef of a typedef
+        {{""}, "Derived::Nested", "Base::Nested [1]"},
+        {{""}, "MoreDerived::Nested", "Base::Nested [1]"}, // the second base, through its own base
+        {{""}, "Loop::Nested", "-"},                       // typedefs naming each other end
+        {{""}, "Derived::Missing", "-"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written);
+        EXPECT_EQ(f.look(row.scopes, row.written), row.expected);
+    }
+}
+
+TEST(NameLookup, AliasesAndTheFilesOwnDefinitionLeftOut)
+{
+    Fixture f;
+    // A namespace alias or using-declaration stands for what it names, from the global scope.
+    EXPECT_EQ(f.look({"a", ""}, "L::posix_lock", false, {{"L", "detail"}}), "detail::posix_lock [1]");
+    EXPECT_EQ(f.look({"a", ""}, "Use", false, {{"Use", "a::b::T"}}), "a::b::T [2]");
+    EXPECT_EQ(f.look({"a", ""}, "T", false, {{"Other", "a::b::T"}}), "a::T [1]");
+    // A specialisation's primary template: this file's own definition does not count.
+    EXPECT_EQ(f.look({""}, "dup::Both", true), "dup::Both [1]");
+    EXPECT_EQ(f.look({"own", ""}, "Mine", true), "-");
+}
+
+} // namespace
