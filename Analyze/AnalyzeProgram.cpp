@@ -46,6 +46,15 @@ std::string timingLine(const char* pass, double seconds)
     return std::string(programName) + ": " + text + "\n";
 }
 
+// "answers: 0.012 s, report: 0.345 s": the time to answer the grouping's
+// questions (levels, cycles, cuts) and the time to write the report.
+std::string reportTimingLine(double answerSeconds, double reportSeconds)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "answers: %.3f s, report: %.3f s", answerSeconds, reportSeconds);
+    return std::string(programName) + ": " + text + "\n";
+}
+
 std::size_t workerCount(const Options& options)
 {
     if (options.jobs != 0)
@@ -234,13 +243,21 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         return results.complete() ? exitComplete : exitUnreadable;
     }
 
+    const Clock::time_point answersStart = Clock::now();
     const DependencyGraph::DependencyAnswers answers =
         DependencyGraph::answerDependencies(results.dependencies.graph, root, options.grouping);
     const DependencySummary summary{results.filesAnalysed,
                                     types.unreadable.size() + results.dependencies.unreadable.size(),
                                     results.typesSeconds, results.dependencySeconds, types.unlisted.size()};
+    const Clock::time_point reportStart = Clock::now();
     const DependencyOutcome outcome =
         writeDependencyOutput(out, err, options, root, results.dependencies.graph, answers, gate, summary, names);
+    if (options.timings) {
+        out << std::flush;
+        err << reportTimingLine(std::chrono::duration<double>(reportStart - answersStart).count(),
+                                secondsSince(reportStart))
+            << std::flush;
+    }
     if (outcome.baselineFailed)
         return exitIncomplete;
     if (outcome.newViolations != 0)
