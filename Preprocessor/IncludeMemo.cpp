@@ -101,7 +101,7 @@ std::size_t HeaderEffect::approximateBytes() const
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
     for (const auto& d : defines)
-        n += sizeof(d) + definitionBytes(d.get());
+        n += sizeof(d) + definitionBytes(d);
     for (const auto& w : writes) {
         n += w.first.size() + sizeof(MacroEntry) + 32;
         // Definitions are shared with the units' tables, but counted here as

@@ -59,9 +59,10 @@ struct WalkedFiles {
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
-    // The final state of each name written: Defined ones as their definition
-    // (named by its own name), the others with their names.
-    std::vector<std::shared_ptr<const MacroDefinition>> defines;
+    // The final state of each name written: Defined ones whose definition a
+    // HeaderCache holds as that definition alone (named by its own name;
+    // the cache outlives the memo), the others with their names.
+    std::vector<const MacroDefinition*> defines;
     std::vector<std::pair<std::string, MacroEntry>> writes;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;

@@ -1,6 +1,7 @@
 #include "Preprocessor/MacroTable.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Preprocessor {
 
@@ -32,6 +33,7 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
         return nullptr;
     auto macro = std::make_shared<MacroDefinition>();
     macro->name = body[0].text;
+    macro->nameHash = macroNameHash(macro->name);
     macro->line = body[0].line;
     std::size_t i = 1;
     if (i < body.size() && body[i].text == "(" && !body[i].spaceBefore) {
@@ -148,14 +150,29 @@ MacroTable MacroTable::over(std::shared_ptr<const MacroTable> base)
     return table;
 }
 
-std::uint64_t MacroTable::nameHash(std::string_view name)
+std::uint64_t macroNameHash(std::string_view name)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 1099511628211ull;
+    // Eight bytes at a time: names are short, and every write and lookup of
+    // a unit hashes one.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = name.size() * k;
+    const char* p = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
     }
-    return h ^ (h >> 29);
+    if (left) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, left);
+        h = (h ^ w) * k;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h ? h : 1;
 }
 
 const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) const
@@ -172,10 +189,10 @@ const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) con
     }
 }
 
-void MacroTable::grow()
+void MacroTable::grow(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots);
-    slots = std::vector<Slot>(!old.empty() ? old.size() * 2 : base ? 1024 : 64);
+    slots = std::vector<Slot>(size);
     const std::size_t mask = slots.size() - 1;
     for (Slot& s : old) {
         if (!s.used)
@@ -187,11 +204,24 @@ void MacroTable::grow()
     }
 }
 
+void MacroTable::reserve(std::size_t count)
+{
+    std::size_t size = slots.empty() ? 64 : slots.size();
+    while (count * 4 > size * 3)
+        size *= 2;
+    if (size > slots.size())
+        grow(size);
+}
+
 MacroEntry& MacroTable::slot(std::string_view name, bool withPrevious)
 {
-    const std::uint64_t hash = nameHash(name);
+    return slot(name, macroNameHash(name), withPrevious);
+}
+
+MacroEntry& MacroTable::slot(std::string_view name, std::uint64_t hash, bool withPrevious)
+{
     if ((used + 1) * 4 > slots.size() * 3)
-        grow();
+        grow(!slots.empty() ? slots.size() * 2 : base ? 1024 : 64);
     const std::size_t mask = slots.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (; slots[i].used; i = (i + 1) & mask)
@@ -213,7 +243,8 @@ void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 {
     if (!definition)
         return;
-    MacroEntry& e = slot(definition->name, false);
+    MacroEntry& e = definition->nameHash ? slot(definition->name, definition->nameHash, false)
+                                         : slot(definition->name, false);
     e.state = MacroState::Defined;
     e.alternatives.clear();
     e.definition = std::move(definition);
@@ -272,7 +303,7 @@ const MacroEntry* MacroTable::entry(std::string_view name) const
 {
     if (!mayHold(name))
         return nullptr;
-    const std::uint64_t hash = nameHash(name);
+    const std::uint64_t hash = macroNameHash(name);
     for (const MacroTable* t = this; t; t = t->base.get())
         if (const MacroEntry* e = t->own(name, hash))
             return e;

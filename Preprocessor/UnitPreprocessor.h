@@ -47,6 +47,7 @@
 #include "Preprocessor/PredefinedMacros.h"
 #include "Preprocessor/Warning.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,9 @@ private:
     IncludeMemo& memo;
     UnitOptions options;
     std::shared_ptr<const MacroTable> initial; // each unit's table is made over() it
+    // The names the last unit wrote, roughly: the next unit's table starts
+    // that large instead of growing to it step by step.
+    mutable std::atomic<std::size_t> tableSizeHint{0};
 };
 
 } // namespace Preprocessor
