@@ -39,6 +39,7 @@
 #include <atomic>
 #include <exception>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ public:
     TypePass(const TypePass&) = delete;
     TypePass& operator=(const TypePass&) = delete;
     ~TypePass();
+
+    // In a run without the dependency pass: each file's #defines that write
+    // names (what only that pass reads) are dropped as soon as the file is
+    // analysed, instead of being held until the end. Call before start().
+    void dropDependencyInputs() { keepDefines = false; }
 
     void start();
     // Blocks until the merge has released the result. Called once.
@@ -116,8 +122,11 @@ private:
     void search();
     void merge();
     void collect(TypePassResult& out);
+    void runOnPool(std::size_t count, const std::function<void(std::size_t)>& task);
 
     TrackedPosts posts; // first: outlives every other field
+    const std::size_t finishWorkers; // threads for the table's finish: the analysing workers'
+    bool keepDefines = true;
     SourcePreprocessor& preprocessor;
     Progress& progress;
     const std::vector<std::string> extraFiles;
