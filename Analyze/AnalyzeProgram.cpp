@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -40,6 +41,21 @@ std::string timingLine(const char* pass, double seconds)
     char text[64];
     std::snprintf(text, sizeof text, "%s pass: %.3f s", pass, seconds);
     return std::string(programName) + ": " + text + "\n";
+}
+
+// Frees what `held` owns on a thread of its own while the caller goes on
+// (millions of small blocks: the cache and memo of the includes, the merged
+// table); the returned future's destruction waits for it. When no thread can
+// be started, frees it here.
+template <typename T>
+std::future<void> releaseAside(std::unique_ptr<T> held)
+{
+    try {
+        auto shared = std::make_shared<std::unique_ptr<T>>(std::move(held));
+        return std::async(std::launch::async, [shared] { shared->reset(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 std::size_t workerCount(const Options& options)
@@ -118,6 +134,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     TypePassResult types;
     {
         TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), *preprocessor, progress);
+        if (options.report == Report::Types)
+            pass.dropDependencyInputs();
         pass.start();
         types = pass.wait();
     }
@@ -127,7 +145,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         err << timingLine("types", typesSeconds) << std::flush;
 
     if (options.report == Report::Types) {
-        preprocessor.reset();
+        const std::future<void> preprocessorFreed = releaseAside(std::move(preprocessor));
+        const std::future<void> tableFreed = releaseAside(std::move(types.table));
         TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
@@ -153,7 +172,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
         pass.start();
         dependencies = pass.wait();
     }
-    preprocessor.reset();
+    const std::future<void> preprocessorFreed = releaseAside(std::move(preprocessor));
     progress.clear();
     const double dependencySeconds = secondsSince(dependenciesStart);
     if (options.timings)
