@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace Preprocessor {
 
@@ -80,6 +81,59 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
     if (!macro->replacement.empty())
         macro->replacement.front().spaceBefore = false;
     return macro;
+}
+
+// Slot arrays of ended tables, cleared, for the next tables of their size.
+// Never destroyed: tables that end during static destruction still find it.
+struct MacroTable::SparePool {
+    static constexpr std::size_t kMinSlots = 1024;
+    static constexpr std::size_t kMaxArrays = 32;
+    std::mutex mutex;
+    std::vector<std::vector<Slot>> arrays;
+};
+
+MacroTable::SparePool& MacroTable::sparePool()
+{
+    static SparePool* pool = new SparePool;
+    return *pool;
+}
+
+MacroTable::~MacroTable()
+{
+    if (slots.size() < SparePool::kMinSlots)
+        return;
+    for (Slot& s : slots)
+        if (s.used)
+            s = Slot();
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.arrays.size() < SparePool::kMaxArrays)
+        pool.arrays.push_back(std::move(slots));
+}
+
+std::vector<MacroTable::Slot> MacroTable::spareSlots(std::size_t size)
+{
+    std::vector<Slot> found;
+    {
+        SparePool& pool = sparePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (std::size_t i = pool.arrays.size(); i-- > 0;) {
+            if (pool.arrays[i].size() == size) {
+                found = std::move(pool.arrays[i]);
+                pool.arrays.erase(pool.arrays.begin() + std::ptrdiff_t(i));
+                return found;
+            }
+        }
+    }
+    return std::vector<Slot>(size);
+}
+
+void MacroTable::releaseSpareStorage()
+{
+    std::vector<std::vector<Slot>> arrays; // freed after the lock is let go
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    arrays.swap(pool.arrays);
 }
 
 MacroTable::MacroTable(const MacroTable& other) { *this = other; }
@@ -192,7 +246,7 @@ const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) con
 void MacroTable::grow(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots);
-    slots = std::vector<Slot>(size);
+    slots = size >= SparePool::kMinSlots ? spareSlots(size) : std::vector<Slot>(size);
     const std::size_t mask = slots.size() - 1;
     for (Slot& s : old) {
         if (!s.used)

@@ -86,6 +86,7 @@ public:
     static constexpr std::size_t kMaxAlternatives = 16;
 
     MacroTable() = default;
+    ~MacroTable();
     MacroTable(const MacroTable& other);
     MacroTable& operator=(const MacroTable& other);
     MacroTable(MacroTable&& other) noexcept;
@@ -100,6 +101,12 @@ public:
     void reserve(std::size_t names);
     // How many slots the written names occupy now: a hint for reserve().
     std::size_t capacity() const { return slots.size(); }
+
+    // The storage of large tables that ended is kept (a few of them, in one
+    // process-wide pool) for the next tables of the same size: units that
+    // follow one another reuse it instead of allocating and clearing it
+    // again. This frees what the pool holds. Thread-safe.
+    static void releaseSpareStorage();
 
     void define(std::shared_ptr<const MacroDefinition> definition);
     void undefine(std::string_view name);
@@ -153,6 +160,9 @@ private:
     MacroEntry& slot(std::string_view name, bool withPrevious = true);
     MacroEntry& slot(std::string_view name, std::uint64_t hash, bool withPrevious);
     void grow(std::size_t size);
+    struct SparePool;
+    static SparePool& sparePool();
+    static std::vector<Slot> spareSlots(std::size_t size);
     // A copy of `name` that lives as long as the table.
     std::string_view keepName(std::string_view name);
     static std::uint32_t filterHash(std::string_view name)

@@ -767,6 +767,12 @@ UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& head
 {
 }
 
+UnitPreprocessor::~UnitPreprocessor()
+{
+    initial.reset();
+    MacroTable::releaseSpareStorage();
+}
+
 UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text) const
 {
     UnitRun unit(resolver, headers, memo, options, initial);

@@ -92,6 +92,12 @@ public:
     // tables; the memo holds the cache's definitions too).
     UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
 
+    // Frees the storage that ended units' tables left for the next ones
+    // (see MacroTable::releaseSpareStorage).
+    ~UnitPreprocessor();
+    UnitPreprocessor(const UnitPreprocessor&) = delete;
+    UnitPreprocessor& operator=(const UnitPreprocessor&) = delete;
+
     UnitResult run(const std::string& path, std::string_view text) const;
 
 private:
