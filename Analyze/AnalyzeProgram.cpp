@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -53,6 +54,21 @@ std::string reportTimingLine(double answerSeconds, double reportSeconds)
     char text[80];
     std::snprintf(text, sizeof text, "answers: %.3f s, report: %.3f s", answerSeconds, reportSeconds);
     return std::string(programName) + ": " + text + "\n";
+}
+
+// Frees what `held` owns on a thread of its own while the caller goes on
+// (millions of small blocks: the cache and memo of the includes, the merged
+// table); the returned future's destruction waits for it. When no thread can
+// be started, frees it here.
+template <typename T>
+std::future<void> releaseAside(std::unique_ptr<T> held)
+{
+    try {
+        auto shared = std::make_shared<std::unique_ptr<T>>(std::move(held));
+        return std::async(std::launch::async, [shared] { shared->reset(); });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 std::size_t workerCount(const Options& options)
@@ -137,6 +153,10 @@ struct PassResults {
     DependencyPassResult dependencies; // empty for --types
     double dependencySeconds = 0;
     std::size_t filesAnalysed = 0;
+    // What the passes no longer need, being freed while the report is
+    // written; destroying these waits for it.
+    std::future<void> preprocessorFreed;
+    std::future<void> tableFreed;
     bool complete() const
     {
         return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty();
@@ -160,6 +180,8 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     {
         TypePass pass(*pool, options.root, options.patterns, unitsUnder(inputs.root, inputs.units), *preprocessor,
                       progress, &*inputs.excluded);
+        if (options.report == Report::Types)
+            pass.dropDependencyInputs();
         pass.start();
         types = pass.wait();
     }
@@ -168,8 +190,11 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     if (options.timings)
         err << timingLine("types", results.typesSeconds) << std::flush;
     results.filesAnalysed = types.files.size();
-    if (options.report == Report::Types)
+    if (options.report == Report::Types) {
+        results.preprocessorFreed = releaseAside(std::move(preprocessor));
+        results.tableFreed = releaseAside(std::move(types.table));
         return true;
+    }
 
     const Clock::time_point dependenciesStart = Clock::now();
     // The include graph searches the command line's folders, then those of
@@ -186,7 +211,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         pass.start();
         results.dependencies = pass.wait();
     }
-    preprocessor.reset();
+    results.preprocessorFreed = releaseAside(std::move(preprocessor));
     progress.clear();
     results.dependencySeconds = secondsSince(dependenciesStart);
     if (options.timings)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -114,7 +116,11 @@ TEST_F(TypeTree, AnUnreadableFileIsNamedTheOthersAreAnalysedAndTheStatusIsOne)
 {
     const std::string locked = tree / "locked.h";
     UnreadableFile unreadable(locked);
-    for (const char* report : {"--types", "--deps"}) {
+    // One line a type (lib::Base, and per file lib::WideN and UserN); for
+    // the dependencies one line an edge (each file on base.h), a node (the
+    // 300 files, base.h and config.h) and the summary.
+    const std::pair<const char*, long> reports[] = {{"--types", 1 + 300 * 2}, {"--deps", 300 + 302 + 1}};
+    for (const auto& [report, lines] : reports) {
         SCOPED_TRACE(report);
         const Outcome run = analyze({report, "--format", "json", tree.path(), "*.h"});
         EXPECT_EQ(run.status, 1);
@@ -234,3 +240,35 @@ TEST_F(DependencyTree, TimingsGoToStandardErrorOnly)
 }
 
 } // namespace
+
+// Enough files that the table is finished in parts and the memo is shared:
+// every file includes two headers whose macros open a namespace and decide
+// which of two types it defines; the report of both passes is the same
+// byte for byte with one worker and with eight.
+TEST(AnalyzeProgram, ManyFilesGiveTheSameReportsForOneJobAndEight)
+{
+    TestFolder tree;
+    tree.write("inc/config.h", "#pragma once\n#define LIB_BEGIN namespace lib {\n#define LIB_END }\n#define WIDE 1\n");
+    tree.write("inc/base.h", "#ifndef BASE_H\n#define BASE_H\n#include \"config.h\"\nLIB_BEGIN\nstruct Base {};\n"
+                             "LIB_END\n#endif\n");
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        tree.write("src/f" + n + ".h", "#include \"base.h\"\n#if WIDE\nLIB_BEGIN\nstruct Wide" + n +
+                                           " : Base {};\nLIB_END\n#else\nstruct Narrow" + n + " {};\n#endif\n"
+                                           "struct User" + n + " { lib::Base* base; };\n");
+    }
+    const std::string inc = tree / "inc";
+    // One line a type (lib::Base, and per file lib::WideN and UserN); for
+    // the dependencies one line an edge (each file on base.h), a node (the
+    // 300 files, base.h and config.h) and the summary.
+    const std::pair<const char*, long> reports[] = {{"--types", 1 + 300 * 2}, {"--deps", 300 + 302 + 1}};
+    for (const auto& [report, lines] : reports) {
+        SCOPED_TRACE(report);
+        const Outcome one = analyze({report, "--jobs", "1", "--format", "json", "-I", inc, tree.path(), "*.h"});
+        const Outcome eight = analyze({report, "--jobs", "8", "--format", "json", "-I", inc, tree.path(), "*.h"});
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(eight.out, one.out);
+        EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), lines) << one.out.substr(0, 2000);
+        EXPECT_EQ(one.out.find("Narrow"), std::string::npos);
+    }
+}

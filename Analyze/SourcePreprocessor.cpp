@@ -5,6 +5,8 @@
 #include "Preprocessor/UnitPreprocessor.h"
 
 #include <map>
+#include <stdexcept>
+#include <system_error>
 #include <mutex>
 #include <tuple>
 
@@ -92,9 +94,9 @@ public:
 private:
     DiskResolver resolver;
     Preprocessor::HeaderCache headers;
-    // Bounded below the memo's own default: past about 64 MiB more effects
+    // Bounded below the memo's own default: past about 16 MiB more effects
     // saved few walks on large trees, and the run has its peak memory to keep.
-    Preprocessor::IncludeMemo memo{std::size_t(64) << 20};
+    Preprocessor::IncludeMemo memo{std::size_t(16) << 20};
     // Built once (its initial table from the predefined macros and the
     // command line) and run by every worker at once.
     Preprocessor::UnitPreprocessor unit;
@@ -150,6 +152,20 @@ SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector
 }
 
 SourcePreprocessor::~SourcePreprocessor() = default;
+
+void SourcePreprocessor::firstPassOver()
+{
+    if (keepBetweenPasses)
+        return;
+    byFile.clear();
+    auto held = std::make_shared<std::vector<std::unique_ptr<Configuration>>>(std::move(configurations));
+    configurations.clear();
+    try {
+        released = std::async(std::launch::async, [held] { held->clear(); });
+    } catch (const std::system_error&) {
+        held->clear();
+    }
+}
 
 namespace {
 
@@ -233,6 +249,8 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
         if (had && restore(text, record, restored))
             return restored;
     }
+    if (configurations.empty())
+        throw std::logic_error("SourcePreprocessor::live after firstPassOver");
     const auto found = byFile.find(path);
     LiveSource result = (found == byFile.end() ? *configurations.front() : *found->second).live(path, text);
     if (keepBetweenPasses && !had) {

@@ -25,6 +25,7 @@
 #include "Preprocessor/Warning.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +58,13 @@ public:
 
     LiveSource live(const std::string& path, std::string_view text);
 
+    // Says that every file has had its first live(). In a run of one pass
+    // the include search, cache and memo are let go then, on a thread of
+    // their own (joined by the destructor), so that the rest of the run does
+    // not hold them; live() must not be called after it. In a run of both
+    // passes it does nothing: the second live() of a changed file needs them.
+    void firstPassOver();
+
 private:
     class Configuration;
     // A live text as the lines that differ from its source.
@@ -75,6 +83,7 @@ private:
     std::unordered_map<std::string, KeptLines> kept;
     std::vector<std::unique_ptr<Configuration>> configurations; // [0]: files the database does not list
     std::unordered_map<std::string, Configuration*> byFile;
+    std::future<void> released; // the configurations being freed after firstPassOver()
 };
 
 } // namespace Analyze

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using Analyze::LiveSource;
@@ -48,9 +50,19 @@ TEST(SourcePreprocessor, AFileChangedBetweenThePassesIsPreprocessedAgain)
     SourcePreprocessor both(optionsFor(Report::Dependencies), {});
     EXPECT_EQ(both.live("a.cpp", "#define V 1\nint v = V;\n").text, "#define V 1\nint v = 1;\n");
     EXPECT_EQ(both.live("a.cpp", "#define V 2\nint v = V;\n").text, "#define V 2\nint v = 2;\n");
-    // Same size, other bytes.
+    // Same size, other bytes; the end of the first pass keeps what the
+    // second needs to preprocess a changed file again.
     EXPECT_EQ(both.live("b.cpp", "#define W 1\nint w = W;\n").text, "#define W 1\nint w = 1;\n");
+    both.firstPassOver();
     EXPECT_EQ(both.live("b.cpp", "#define W 3\nint w = W;\n").text, "#define W 3\nint w = 3;\n");
+}
+
+TEST(SourcePreprocessor, ARunOfOnePassLetsItsUnitsStateGoAfterTheFirstPass)
+{
+    SourcePreprocessor once(optionsFor(Report::Types), {});
+    EXPECT_EQ(once.live("a.cpp", "#define V 1\nint v = V;\n").text, "#define V 1\nint v = 1;\n");
+    once.firstPassOver();
+    EXPECT_THROW(once.live("a.cpp", "int v;\n"), std::logic_error);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <set>
 
 namespace Analyze {
@@ -41,7 +44,8 @@ void TypePass::DoneHandler::execute(std::size_t)
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
                    std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
                    const ExcludedPaths* excluded)
-    : posts(pool), excluded(excluded), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
+    : posts(pool), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
+      preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
 {
     fileMgr.reset(FileManager::FileMgrFactory::create(root));
     for (const std::string& pattern : patterns)
@@ -137,11 +141,64 @@ void TypePass::analyzeFile(FileResult& result)
             LiveSource live = preprocessor.live(result.file, contents.text());
             result.types = TypeExtraction::extractTypes(live.text);
             result.warnings = std::move(live.warnings);
+            // Every file's result is held until the table is finished: no
+            // spare capacity.
+            TypeExtraction::FileTypes& t = result.types;
+            t.definitions.shrink_to_fit();
+            t.includes.shrink_to_fit();
+            t.events.shrink_to_fit();
+            t.eventText.shrink_to_fit();
+            t.macros.shrink_to_fit();
+            if (keepDefines)
+                t.defines.shrink_to_fit();
+            else
+                t.defines = std::vector<TypeExtraction::MacroText>();
         }
     } catch (...) {
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();
     }
+}
+
+void TypePass::runOnPool(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    // The merge holds one worker; the others are idle by now and take all
+    // but the first task, which runs here. The memory they allocate comes
+    // from where the analysis freed its own.
+    std::mutex mutex;
+    std::condition_variable over;
+    std::size_t left = count > 0 ? count - 1 : 0;
+    std::exception_ptr failure;
+    const auto note = [&](std::exception_ptr e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (e && !failure)
+            failure = e;
+    };
+    for (std::size_t i = 1; i < count; ++i)
+        posts.post([&, i] {
+            std::exception_ptr e;
+            try {
+                task(i);
+            } catch (...) {
+                e = std::current_exception();
+            }
+            note(e);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--left == 0)
+                over.notify_all();
+            return true;
+        });
+    if (count > 0) {
+        try {
+            task(0);
+        } catch (...) {
+            note(std::current_exception());
+        }
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    over.wait(lock, [&] { return left == 0; });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TypePass::merge()
@@ -188,7 +245,11 @@ void TypePass::collect(TypePassResult& out)
     }
     if (failure)
         std::rethrow_exception(failure);
-    out.types = out.table->finish();
+    preprocessor.firstPassOver();
+    out.types = out.table->finish(finishWorkers, [this](std::size_t count,
+                                                        const std::function<void(std::size_t)>& task) {
+        runOnPool(count, task);
+    });
     for (const auto& cut : out.table->expansionCuts())
         progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
     // A limit met in a header that many units include is named once.

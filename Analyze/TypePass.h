@@ -40,6 +40,7 @@
 #include <atomic>
 #include <exception>
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -67,6 +68,11 @@ public:
     TypePass(const TypePass&) = delete;
     TypePass& operator=(const TypePass&) = delete;
     ~TypePass();
+
+    // In a run without the dependency pass: each file's #defines that write
+    // names (what only that pass reads) are dropped as soon as the file is
+    // analysed, instead of being held until the end. Call before start().
+    void dropDependencyInputs() { keepDefines = false; }
 
     void start();
     // Blocks until the merge has released the result. Called once.
@@ -119,9 +125,12 @@ private:
     void search();
     void merge();
     void collect(TypePassResult& out);
+    void runOnPool(std::size_t count, const std::function<void(std::size_t)>& task);
 
     TrackedPosts posts; // first: outlives every other field
     const ExcludedPaths* excluded;
+    const std::size_t finishWorkers; // threads for the table's finish: the analysing workers'
+    bool keepDefines = true;
     SourcePreprocessor& preprocessor;
     Progress& progress;
     const std::vector<std::string> extraFiles;

@@ -140,3 +140,26 @@ TEST(Expansion, BuiltinAndUnknownMacros)
 }
 
 } // namespace
+
+// A large table's storage goes to the next table of its size when it ends:
+// that table must start with nothing of the first one, over its own base.
+TEST(MacroTableStorage, ATableOnReusedStorageStartsEmpty)
+{
+    using namespace Preprocessor;
+    const auto base = std::make_shared<const MacroTable>(Testing::tableOf({"BASE 1"}));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        MacroTable table = MacroTable::over(base);
+        table.reserve(3000);
+        EXPECT_EQ(table.state("M0"), MacroState::Undefined);
+        EXPECT_EQ(table.state("M2999"), MacroState::Undefined);
+        EXPECT_EQ(table.state("BASE"), MacroState::Defined);
+        for (int i = 0; i < 3000; ++i)
+            table.define(parseDefine(lexTokens("M" + std::to_string(i) + " " + std::to_string(round))));
+        table.undefine("BASE");
+        ASSERT_NE(table.find("M2999"), nullptr);
+        EXPECT_EQ(table.find("M2999")->replacement.at(0).text, std::to_string(round));
+        EXPECT_EQ(table.size(), 3001u);
+    }
+    MacroTable::releaseSpareStorage();
+}

@@ -201,6 +201,7 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
         slot->done = true;
         if (std::optional<std::string> text = reader(path)) {
             HeaderDirectives read = readHeaderDirectives(*text);
+            const auto file = std::make_shared<const std::string>(path);
             for (CachedDirective& d : read.directives) {
                 // What a walk does not read of a directive is not kept: the
                 // text of all but conditionals, the body of #error and the
@@ -217,7 +218,7 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
                 }
                 if (auto parsed = parseDefine(d.body)) {
                     auto definition = std::make_shared<MacroDefinition>(*parsed);
-                    definition->file = path;
+                    definition->file = file;
                     definition->line = d.line;
                     definition->cached = true;
                     d.definition = std::move(definition);

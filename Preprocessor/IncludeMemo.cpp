@@ -101,7 +101,7 @@ std::size_t HeaderEffect::approximateBytes() const
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
     for (const auto& d : defines)
-        n += sizeof(d) + definitionBytes(d.get());
+        n += sizeof(d) + definitionBytes(d);
     for (const auto& w : writes) {
         n += w.first.size() + sizeof(MacroEntry) + 32;
         // Definitions are shared with the units' tables, but counted here as
@@ -128,34 +128,48 @@ std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std:
     auto it = byPath.find(path);
     if (it == byPath.end())
         return {};
-    return it->second;
+    const List& list = *it->second;
+    const std::size_t n = list.size.load(std::memory_order_acquire);
+    return std::vector<std::shared_ptr<const HeaderEffect>>(list.items.get(), list.items.get() + n);
 }
 
 std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
                                                       const std::function<bool(const HeaderEffect&)>& holds) const
 {
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    auto it = byPath.find(path);
-    if (it == byPath.end())
-        return nullptr;
-    for (const std::shared_ptr<const HeaderEffect>& effect : it->second)
-        if (holds(*effect))
-            return effect;
+    const List* list = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex);
+        auto it = byPath.find(path);
+        if (it == byPath.end())
+            return nullptr;
+        list = it->second.get();
+    }
+    // The first `n` items are published and stay as they are.
+    const std::size_t n = list->size.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < n; ++i)
+        if (holds(*list->items[i]))
+            return list->items[i];
     return nullptr;
 }
 
 void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)
 {
-    if (!effect)
+    if (!effect || maxPerHeader == 0)
         return;
     const std::size_t size = effect->approximateBytes() + path.size();
     std::unique_lock<std::shared_mutex> lock(mutex);
     if (held + size > maxBytes)
         return;
-    std::vector<std::shared_ptr<const HeaderEffect>>& list = byPath[path];
-    if (list.size() >= maxPerHeader)
+    std::unique_ptr<List>& list = byPath[path];
+    if (!list) {
+        list = std::make_unique<List>();
+        list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
+    }
+    const std::size_t n = list->size.load(std::memory_order_relaxed);
+    if (n >= maxPerHeader)
         return;
-    list.push_back(std::move(effect));
+    list->items[n] = std::move(effect);
+    list->size.store(n + 1, std::memory_order_release);
     ++count;
     held += size;
 }

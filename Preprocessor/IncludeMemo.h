@@ -25,6 +25,7 @@
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/Warning.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,9 +60,10 @@ struct WalkedFiles {
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
-    // The final state of each name written: Defined ones as their definition
-    // (named by its own name), the others with their names.
-    std::vector<std::shared_ptr<const MacroDefinition>> defines;
+    // The final state of each name written: Defined ones whose definition a
+    // HeaderCache holds as that definition alone (named by its own name;
+    // the cache outlives the memo), the others with their names.
+    std::vector<const MacroDefinition*> defines;
     std::vector<std::pair<std::string, MacroEntry>> writes;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
@@ -89,8 +91,8 @@ public:
     // while others store).
     std::vector<std::shared_ptr<const HeaderEffect>> effects(const std::string& path) const;
     // The oldest effect recorded for `path` for which `holds` is true, else
-    // null. `holds` runs under the memo's shared lock: it must not call the
-    // memo.
+    // null. `holds` runs outside the memo's lock (effects, once stored, never
+    // change or move), so that a long check holds up no store().
     std::shared_ptr<const HeaderEffect> find(const std::string& path,
                                              const std::function<bool(const HeaderEffect&)>& holds) const;
     void store(const std::string& path, std::shared_ptr<const HeaderEffect> effect);
@@ -101,8 +103,14 @@ public:
 private:
     std::size_t maxBytes;
     std::size_t maxPerHeader;
-    mutable std::shared_mutex mutex;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<const HeaderEffect>>> byPath;
+    // One header's effects: `size` of them published in `items`, which has
+    // room for maxPerHeader and is written only under the exclusive lock.
+    struct List {
+        std::unique_ptr<std::shared_ptr<const HeaderEffect>[]> items;
+        std::atomic<std::size_t> size{0};
+    };
+    mutable std::shared_mutex mutex; // over the map; lists are never erased
+    std::unordered_map<std::string, std::unique_ptr<List>> byPath;
     std::size_t count = 0;
     std::size_t held = 0;
 };

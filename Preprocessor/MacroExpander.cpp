@@ -174,7 +174,7 @@ bool MacroExpander::builtin(PPToken& token)
     if (const MacroEntry* e = table.entry(name)) {
         if (e->state == MacroState::Undefined || e->state == MacroState::Unknown)
             return false;
-        if (e->definition && (e->definition->line != 0 || !e->definition->file.empty()))
+        if (e->definition && (e->definition->line != 0 || e->definition->file))
             return false;
     }
     const std::uint32_t at = token.line ? token.line : line;

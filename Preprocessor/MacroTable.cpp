@@ -1,6 +1,8 @@
 #include "Preprocessor/MacroTable.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 namespace Preprocessor {
 
@@ -32,6 +34,7 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
         return nullptr;
     auto macro = std::make_shared<MacroDefinition>();
     macro->name = body[0].text;
+    macro->nameHash = macroNameHash(macro->name);
     macro->line = body[0].line;
     std::size_t i = 1;
     if (i < body.size() && body[i].text == "(" && !body[i].spaceBefore) {
@@ -78,6 +81,59 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
     if (!macro->replacement.empty())
         macro->replacement.front().spaceBefore = false;
     return macro;
+}
+
+// Slot arrays of ended tables, cleared, for the next tables of their size.
+// Never destroyed: tables that end during static destruction still find it.
+struct MacroTable::SparePool {
+    static constexpr std::size_t kMinSlots = 1024;
+    static constexpr std::size_t kMaxArrays = 32;
+    std::mutex mutex;
+    std::vector<std::vector<Slot>> arrays;
+};
+
+MacroTable::SparePool& MacroTable::sparePool()
+{
+    static SparePool* pool = new SparePool;
+    return *pool;
+}
+
+MacroTable::~MacroTable()
+{
+    if (slots.size() < SparePool::kMinSlots)
+        return;
+    for (Slot& s : slots)
+        if (s.used)
+            s = Slot();
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.arrays.size() < SparePool::kMaxArrays)
+        pool.arrays.push_back(std::move(slots));
+}
+
+std::vector<MacroTable::Slot> MacroTable::spareSlots(std::size_t size)
+{
+    std::vector<Slot> found;
+    {
+        SparePool& pool = sparePool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        for (std::size_t i = pool.arrays.size(); i-- > 0;) {
+            if (pool.arrays[i].size() == size) {
+                found = std::move(pool.arrays[i]);
+                pool.arrays.erase(pool.arrays.begin() + std::ptrdiff_t(i));
+                return found;
+            }
+        }
+    }
+    return std::vector<Slot>(size);
+}
+
+void MacroTable::releaseSpareStorage()
+{
+    std::vector<std::vector<Slot>> arrays; // freed after the lock is let go
+    SparePool& pool = sparePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    arrays.swap(pool.arrays);
 }
 
 MacroTable::MacroTable(const MacroTable& other) { *this = other; }
@@ -148,14 +204,29 @@ MacroTable MacroTable::over(std::shared_ptr<const MacroTable> base)
     return table;
 }
 
-std::uint64_t MacroTable::nameHash(std::string_view name)
+std::uint64_t macroNameHash(std::string_view name)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 1099511628211ull;
+    // Eight bytes at a time: names are short, and every write and lookup of
+    // a unit hashes one.
+    constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = name.size() * k;
+    const char* p = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
     }
-    return h ^ (h >> 29);
+    if (left) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, left);
+        h = (h ^ w) * k;
+    }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h ? h : 1;
 }
 
 const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) const
@@ -172,10 +243,10 @@ const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) con
     }
 }
 
-void MacroTable::grow()
+void MacroTable::grow(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots);
-    slots = std::vector<Slot>(!old.empty() ? old.size() * 2 : base ? 1024 : 64);
+    slots = size >= SparePool::kMinSlots ? spareSlots(size) : std::vector<Slot>(size);
     const std::size_t mask = slots.size() - 1;
     for (Slot& s : old) {
         if (!s.used)
@@ -187,11 +258,24 @@ void MacroTable::grow()
     }
 }
 
+void MacroTable::reserve(std::size_t count)
+{
+    std::size_t size = slots.empty() ? 64 : slots.size();
+    while (count * 4 > size * 3)
+        size *= 2;
+    if (size > slots.size())
+        grow(size);
+}
+
 MacroEntry& MacroTable::slot(std::string_view name, bool withPrevious)
 {
-    const std::uint64_t hash = nameHash(name);
+    return slot(name, macroNameHash(name), withPrevious);
+}
+
+MacroEntry& MacroTable::slot(std::string_view name, std::uint64_t hash, bool withPrevious)
+{
     if ((used + 1) * 4 > slots.size() * 3)
-        grow();
+        grow(!slots.empty() ? slots.size() * 2 : base ? 1024 : 64);
     const std::size_t mask = slots.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (; slots[i].used; i = (i + 1) & mask)
@@ -213,7 +297,8 @@ void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
 {
     if (!definition)
         return;
-    MacroEntry& e = slot(definition->name, false);
+    MacroEntry& e = definition->nameHash ? slot(definition->name, definition->nameHash, false)
+                                         : slot(definition->name, false);
     e.state = MacroState::Defined;
     e.alternatives.clear();
     e.definition = std::move(definition);
@@ -272,7 +357,7 @@ const MacroEntry* MacroTable::entry(std::string_view name) const
 {
     if (!mayHold(name))
         return nullptr;
-    const std::uint64_t hash = nameHash(name);
+    const std::uint64_t hash = macroNameHash(name);
     for (const MacroTable* t = this; t; t = t->base.get())
         if (const MacroEntry* e = t->own(name, hash))
             return e;

@@ -39,8 +39,11 @@ struct MacroDefinition {
     std::vector<std::string> parameters;
     bool variadic = false;
     std::vector<PPToken> replacement;
-    std::string file; // where it was defined; empty for predefined and -D
+    // Where it was defined, shared by the definitions of one file; null for
+    // predefined and -D.
+    std::shared_ptr<const std::string> file;
     std::uint32_t line = 0;
+    std::uint64_t nameHash = 0; // macroNameHash(name), set by parseDefine; 0: not computed
     bool cached = false; // held by a HeaderCache for its whole life: others that share it add no memory
 
     // The index of `name` among the parameters, or -1.
@@ -49,6 +52,9 @@ struct MacroDefinition {
     // spellings and spacing).
     bool sameAs(const MacroDefinition& other) const;
 };
+
+// The hash the tables use for a macro name (never 0).
+std::uint64_t macroNameHash(std::string_view name);
 
 // A definition read from the body of a #define ("NAME(a, b) a + b"): the
 // tokens after the word "define". Null when the body does not start with a
@@ -80,6 +86,7 @@ public:
     static constexpr std::size_t kMaxAlternatives = 16;
 
     MacroTable() = default;
+    ~MacroTable();
     MacroTable(const MacroTable& other);
     MacroTable& operator=(const MacroTable& other);
     MacroTable(MacroTable&& other) noexcept;
@@ -88,6 +95,18 @@ public:
     // A table that starts as `base` (its names, not its policy or observer)
     // and shares it.
     static MacroTable over(std::shared_ptr<const MacroTable> base);
+
+    // Makes room for `names` written names without growing (a hint: the
+    // table still grows past it).
+    void reserve(std::size_t names);
+    // How many slots the written names occupy now: a hint for reserve().
+    std::size_t capacity() const { return slots.size(); }
+
+    // The storage of large tables that ended is kept (a few of them, in one
+    // process-wide pool) for the next tables of the same size: units that
+    // follow one another reuse it instead of allocating and clearing it
+    // again. This frees what the pool holds. Thread-safe.
+    static void releaseSpareStorage();
 
     void define(std::shared_ptr<const MacroDefinition> definition);
     void undefine(std::string_view name);
@@ -134,13 +153,16 @@ private:
         std::uint64_t hash = 0;
         bool used = false;
     };
-    static std::uint64_t nameHash(std::string_view name);
     // The entry of a name written in this table (not its base), else null.
     const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
     // The entry of a name, made if new: as the base or policy sees it when
     // `withPrevious`, else default (for a write that replaces it whole).
     MacroEntry& slot(std::string_view name, bool withPrevious = true);
-    void grow();
+    MacroEntry& slot(std::string_view name, std::uint64_t hash, bool withPrevious);
+    void grow(std::size_t size);
+    struct SparePool;
+    static SparePool& sparePool();
+    static std::vector<Slot> spareSlots(std::size_t size);
     // A copy of `name` that lives as long as the table.
     std::string_view keepName(std::string_view name);
     static std::uint32_t filterHash(std::string_view name)

@@ -279,7 +279,7 @@ struct UnitRun : ReadObserver {
             if (!d.defineParsed) {
                 if (auto parsed = parseDefine(d.body)) {
                     auto own = std::make_shared<MacroDefinition>(*parsed);
-                    own->file = path;
+                    own->file = std::make_shared<const std::string>(path);
                     own->line = d.line;
                     def = std::move(own);
                 }
@@ -475,8 +475,9 @@ struct UnitRun : ReadObserver {
         effect->onceReads = std::move(done.onceReads);
         for (const std::string_view name : done.written) {
             const MacroEntry* entry = table.entry(name);
-            if (entry && entry->state == MacroState::Defined && entry->definition->name == name)
-                effect->defines.push_back(entry->definition);
+            if (entry && entry->state == MacroState::Defined && entry->definition->name == name &&
+                entry->definition->cached)
+                effect->defines.push_back(entry->definition.get());
             else
                 effect->writes.emplace_back(std::string(name), table.lookup(name));
         }
@@ -580,8 +581,8 @@ struct UnitRun : ReadObserver {
 
     void apply(const HeaderEffect& e)
     {
-        for (const auto& d : e.defines)
-            table.define(d);
+        for (const MacroDefinition* d : e.defines)
+            table.define(std::shared_ptr<const MacroDefinition>(std::shared_ptr<const MacroDefinition>(), d));
         for (const auto& w : e.writes)
             table.set(w.first, w.second);
         for (const std::string& once : e.onceEntered)
@@ -766,11 +767,19 @@ UnitPreprocessor::UnitPreprocessor(IncludeResolver& resolver_, HeaderCache& head
 {
 }
 
+UnitPreprocessor::~UnitPreprocessor()
+{
+    initial.reset();
+    MacroTable::releaseSpareStorage();
+}
+
 UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text) const
 {
     UnitRun unit(resolver, headers, memo, options, initial);
+    unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
     unit.runMain(text);
+    tableSizeHint.store(unit.table.capacity() * 3 / 4, std::memory_order_relaxed);
     unit.table.setReadObserver(nullptr);
     unit.result.macros = std::move(unit.table);
     unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);

@@ -47,6 +47,7 @@
 #include "Preprocessor/PredefinedMacros.h"
 #include "Preprocessor/Warning.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,12 @@ public:
     // tables; the memo holds the cache's definitions too).
     UnitPreprocessor(IncludeResolver& resolver, HeaderCache& headers, IncludeMemo& memo, UnitOptions options = {});
 
+    // Frees the storage that ended units' tables left for the next ones
+    // (see MacroTable::releaseSpareStorage).
+    ~UnitPreprocessor();
+    UnitPreprocessor(const UnitPreprocessor&) = delete;
+    UnitPreprocessor& operator=(const UnitPreprocessor&) = delete;
+
     UnitResult run(const std::string& path, std::string_view text) const;
 
 private:
@@ -99,6 +106,9 @@ private:
     IncludeMemo& memo;
     UnitOptions options;
     std::shared_ptr<const MacroTable> initial; // each unit's table is made over() it
+    // The names the last unit wrote, roughly: the next unit's table starts
+    // that large instead of growing to it step by step.
+    mutable std::atomic<std::size_t> tableSizeHint{0};
 };
 
 } // namespace Preprocessor

@@ -41,6 +41,8 @@ public:
     // Queues a copy of `item`; never blocks but for the queue's lock.
     void post(const WorkItem& item);
 
+    std::size_t workerCount() const { return threads.size(); }
+
 private:
     void workerLoop();
     void stopAndJoin();

@@ -4,10 +4,32 @@
 #include "TypeTable/ScopeReplay.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <unordered_set>
 
 namespace TypeTable {
+
+namespace {
+
+// Qualified name, file, line, name, kind, then specialisation: negative,
+// zero or positive as for a three-way comparison.
+int entryOrder(const TypeEntry& a, const TypeEntry& b)
+{
+    if (int c = a.definition.qualified.compare(b.definition.qualified))
+        return c;
+    if (int c = a.file.compare(b.file))
+        return c;
+    if (a.definition.line != b.definition.line)
+        return a.definition.line < b.definition.line ? -1 : 1;
+    if (int c = a.definition.name.compare(b.definition.name))
+        return c;
+    if (a.definition.kind != b.definition.kind)
+        return a.definition.kind < b.definition.kind ? -1 : 1;
+    return int(a.definition.specialisation) - int(b.definition.specialisation);
+}
+
+} // namespace
 
 using TypeExtraction::MacroStep;
 using TypeExtraction::ScopeEvent;
@@ -27,7 +49,13 @@ const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDire
     return includeLists;
 }
 
-std::vector<TypeEntry> TypeTable::finish()
+void TypeTable::runHere(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        task(i);
+}
+
+std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
 {
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
     NameMacros nameMacros;
@@ -48,38 +76,76 @@ std::vector<TypeEntry> TypeTable::finish()
             if (step.kind == MacroStep::Kind::Open && step.scope == ScopeKind::InlineNamespace)
                 inlineNamespaces.insert(step.name);
 
-    std::vector<TypeEntry> entries;
-    for (File& f : files) {
-        std::vector<std::string> qualified =
-            replayScopes(f.events, f.eventText, f.definitions.size(), macros, inlineNamespaces);
-        for (std::size_t i = 0; i < f.definitions.size(); ++i) {
-            TypeEntry entry{std::move(f.definitions[i]), f.path};
-            if (!qualified[i].empty())
-                entry.definition.qualified = std::move(qualified[i]);
-            if (!nameMacros.empty()) {
-                entry.definition.qualified = nameMacros.apply(entry.definition.qualified);
-                entry.definition.name = nameMacros.apply(entry.definition.name);
-            }
-            (entry.definition.declaration ? declared : entries).push_back(std::move(entry));
-        }
-        f.definitions.clear();
-        f.events.clear();
-        f.eventText.clear();
-    }
-    auto key = [](const TypeEntry& e) {
-        return std::tie(e.definition.qualified, e.file, e.definition.line, e.definition.name);
+    // Each file is replayed on its own, in contiguous runs of files, one run
+    // a task; each run's entries are sorted there, then the runs are
+    // merged in file order. The order is total over every field a report
+    // shows, so the result does not depend on how the files were split.
+    const std::size_t runs = std::max<std::size_t>(1, std::min(parts, files.size() / 64));
+    struct Run {
+        std::vector<TypeEntry> entries;
+        std::vector<TypeEntry> declared;
     };
-    std::sort(entries.begin(), entries.end(), [&](const TypeEntry& a, const TypeEntry& b) {
-        if (key(a) != key(b))
-            return key(a) < key(b);
-        return a.definition.kind < b.definition.kind;
-    });
+    const auto less = [](const TypeEntry& a, const TypeEntry& b) { return entryOrder(a, b) < 0; };
+    const auto replayRun = [&](std::size_t first, std::size_t last) {
+        Run out;
+        for (std::size_t n = first; n < last; ++n) {
+            File& f = files[n];
+            std::vector<std::string> qualified =
+                replayScopes(f.events, f.eventText, f.definitions.size(), macros, inlineNamespaces);
+            for (std::size_t i = 0; i < f.definitions.size(); ++i) {
+                TypeEntry entry{std::move(f.definitions[i]), f.path};
+                if (!qualified[i].empty())
+                    entry.definition.qualified = std::move(qualified[i]);
+                if (!nameMacros.empty()) {
+                    entry.definition.qualified = nameMacros.apply(entry.definition.qualified);
+                    entry.definition.name = nameMacros.apply(entry.definition.name);
+                }
+                (entry.definition.declaration ? out.declared : out.entries).push_back(std::move(entry));
+            }
+            f.definitions.clear();
+            f.events.clear();
+            f.eventText.clear();
+        }
+        std::sort(out.entries.begin(), out.entries.end(), less);
+        std::sort(out.declared.begin(), out.declared.end(), less);
+        return out;
+    };
+    std::vector<Run> done(runs);
+    run(runs, [&](std::size_t r) { done[r] = replayRun(files.size() * r / runs, files.size() * (r + 1) / runs); });
+    const auto mergeAll = [&](std::vector<TypeEntry> Run::*part) {
+        std::vector<TypeEntry> all;
+        std::size_t total = 0;
+        for (const Run& d : done)
+            total += (d.*part).size();
+        all.reserve(total);
+        std::vector<std::size_t> bounds{0};
+        for (Run& d : done) {
+            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(all));
+            (d.*part).clear();
+            (d.*part).shrink_to_fit();
+            bounds.push_back(all.size());
+        }
+        // Pairwise merges of neighbouring runs until one is left.
+        for (std::size_t width = 1; width + 1 < bounds.size(); width *= 2)
+            for (std::size_t i = 0; i + width + 1 < bounds.size(); i += 2 * width) {
+                const std::size_t last = std::min(i + 2 * width, bounds.size() - 1);
+                std::inplace_merge(all.begin() + std::ptrdiff_t(bounds[i]),
+                                   all.begin() + std::ptrdiff_t(bounds[i + width]),
+                                   all.begin() + std::ptrdiff_t(bounds[last]), less);
+            }
+        return all;
+    };
+    std::vector<TypeEntry> entries = mergeAll(&Run::entries);
+    declared = mergeAll(&Run::declared);
+    // A definition seen twice (two conditional branches) is kept once: the
+    // first of its group, the plain one before a specialisation.
     entries.erase(std::unique(entries.begin(), entries.end(),
-                              [&](const TypeEntry& a, const TypeEntry& b) {
-                                  return key(a) == key(b) && a.definition.kind == b.definition.kind;
+                              [](const TypeEntry& a, const TypeEntry& b) {
+                                  return a.definition.kind == b.definition.kind && a.definition.line == b.definition.line &&
+                                         a.definition.qualified == b.definition.qualified && a.file == b.file &&
+                                         a.definition.name == b.definition.name;
                               }),
                   entries.end());
-    std::sort(declared.begin(), declared.end(), [&](const TypeEntry& a, const TypeEntry& b) { return key(a) < key(b); });
     return entries;
 }
 

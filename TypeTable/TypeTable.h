@@ -15,6 +15,8 @@
 #include "TypeExtraction/FileTypes.h"
 #include "TypeExtraction/NamespaceMacros.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +31,16 @@ struct TypeEntry {
 class TypeTable {
 public:
     void add(const std::string& file, TypeExtraction::FileTypes types);
-    // Call once, after the last add().
-    std::vector<TypeEntry> finish();
+    // Runs task(0) .. task(count - 1), in any order and on any threads, and
+    // returns when all have ended; passes on the first exception one threw.
+    using RunTasks = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+    // Runs every task on the calling thread.
+    static void runHere(std::size_t count, const std::function<void(std::size_t)>& task);
+
+    // Call once, after the last add(). The files are replayed and sorted in
+    // up to `parts` tasks given to `run`; the result is the same for any
+    // number of parts.
+    std::vector<TypeEntry> finish(std::size_t parts = 1, const RunTasks& run = runHere);
     // The types only declared ("class S;"), as finish() qualified them,
     // sorted like its result: targets for the uses of files that see no
     // definition. Not part of the table's report.

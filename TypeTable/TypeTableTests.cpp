@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,3 +91,44 @@ TEST(TypeTable, KeepsIncludesInArrivalOrder)
 }
 
 } // namespace
+
+// The table finished in parts (tasks run in reverse order, on threads of
+// their own) is the table finished whole: the same entries in the same
+// order, a definition that two adds of one file give kept once even where
+// the parts split the files between the two.
+TEST(TypeTable, FinishedInPartsIsFinishedWhole)
+{
+    const auto fill = [](TypeTable::TypeTable& table) {
+        for (int i = 599; i >= 0; --i) {
+            const std::string file = "f" + std::to_string(i % 300) + ".h";
+            table.add(file, extractTypes("#ifdef A\nstruct S" + std::to_string(i % 300) + " {};\n#else\nstruct S" +
+                                         std::to_string(i % 300) + " {};\n#endif\nBEGIN\nstruct T {};\nEND\n"
+                                         "template <> struct H<int> {};\nstruct H {};\n"));
+        }
+        table.add("config.h", extractTypes("#define BEGIN namespace lib {\n#define END }\n"));
+    };
+    TypeTable::TypeTable whole;
+    fill(whole);
+    const std::vector<TypeTable::TypeEntry> expected = whole.finish();
+
+    const TypeTable::TypeTable::RunTasks reversedOnThreads = [](std::size_t count,
+                                                                const std::function<void(std::size_t)>& task) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = count; i-- > 0;)
+            threads.emplace_back([&task, i] { task(i); });
+        for (std::thread& t : threads)
+            t.join();
+    };
+    for (std::size_t parts : {2u, 3u, 8u}) {
+        SCOPED_TRACE(parts);
+        TypeTable::TypeTable table;
+        fill(table);
+        const std::vector<TypeTable::TypeEntry> got = table.finish(parts, reversedOnThreads);
+        EXPECT_EQ(render(got), render(expected));
+    }
+    // Each of the 300 files once: its S of each branch, lib::T, H and H's
+    // specialisation.
+    ASSERT_EQ(expected.size(), 300u * 5);
+    EXPECT_EQ(expected.front().definition.qualified, "H");
+    EXPECT_EQ(expected.back().definition.qualified, "lib::T");
+}
