@@ -96,13 +96,13 @@ TEST(Grouping, NamesTheNodeOfAFile)
         {"D:\\sdk\\inc\\w.h", "C:\\work", component, "D:/sdk/inc/w"},
         {"C:/a.h", "C:/", file, "a.h"},
     };
-    for (const Row& row : rows) {
+    const auto check = [](const Row& row) {
         SCOPED_TRACE(row.file + " in " + row.root);
         EXPECT_EQ(nodeName(row.file, row.root, row.grouping), row.expected);
-    }
+    };
+    for (const Row& row : rows)
+        check(row);
     if (onWindows)
-        for (const Row& row : windowsRows) {
-            SCOPED_TRACE(row.file + " in " + row.root);
-            EXPECT_EQ(nodeName(row.file, row.root, row.grouping), row.expected);
-        }
+        for (const Row& row : windowsRows)
+            check(row);
 }
