@@ -172,8 +172,11 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     if (options.timings)
         err << timingLine("dependency", dependencySeconds) << std::flush;
 
+    const Clock::time_point answersStart = Clock::now();
     const DependencyGraph::DependencyAnswers answers =
         DependencyGraph::answerDependencies(dependencies.graph, root, options.grouping);
+    if (options.timings)
+        err << timingLine("answers", secondsSince(answersStart)) << std::flush;
     const DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
                                     typesSeconds, dependencySeconds, types.unlisted.size()};
     const DependencyOutcome outcome =
