@@ -285,6 +285,7 @@ def main():
             drawn, dot_fail = dot_verdict(draw([exe, "--deps", "--format", "dot", "--by", grouping,
                                                 "-j", str(args.jobs)] + L.program_includes(spec) +
                                                [spec.root] + spec.patterns, args.dot_timeout), args.dot_timeout)
+            print("%s --by %s: %s" % (spec.name, grouping, drawn), file=sys.stderr)
             for kind in kinds:
                 for message in failures[kind][:10]:
                     print("%s --by %s: %s failure: %s" % (spec.name, grouping, kind, message))
