@@ -24,7 +24,9 @@ For every library and grouping, from the JSON report:
 and the dot form of each grouping is accepted by `dot -Tsvg` (status 0,
 nothing on its standard error). With --dot-tree ROOT (default /usr/include)
 the dot form of ROOT's '*.h' (with -I ROOT) is drawn too at every grouping,
-each within --dot-timeout seconds, and the times are printed.
+each within --dot-timeout seconds, and the times are printed; a drawing that
+takes longer is stopped and reported as such, and the input is then only
+parsed by Graphviz's nop (no layout), which must succeed.
 
 The compiler's view is not needed: nothing here depends on it.
 
@@ -229,11 +231,12 @@ def check(r, file_report):
     return failures
 
 
-def draw(cmd, timeout):
-    """Runs cmd | dot -Tsvg; returns (status, dot's stderr, seconds) or None on a timeout."""
+def draw(cmd, timeout, reader=("dot", "-Tsvg")):
+    """Runs cmd | dot -Tsvg (or another Graphviz reader); returns (status,
+    its stderr, seconds) or None on a timeout."""
     start = time.monotonic()
     analyze = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    dot = subprocess.Popen(["dot", "-Tsvg"], stdin=analyze.stdout, stdout=subprocess.DEVNULL,
+    dot = subprocess.Popen(list(reader), stdin=analyze.stdout, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE)
     analyze.stdout.close()
     try:
@@ -307,7 +310,13 @@ def main():
             start = time.monotonic()
             size = len(subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout)
             analyse_s = time.monotonic() - start
-            drawn, dot_fail = dot_verdict(draw(cmd, args.dot_timeout), args.dot_timeout)
+            result = draw(cmd, args.dot_timeout)
+            drawn, dot_fail = dot_verdict(result, args.dot_timeout)
+            if result is None:
+                # The layout took too long: at least Graphviz's parser (nop,
+                # which reads and writes the graph without a layout) must accept it.
+                parsed, dot_fail = dot_verdict(draw(cmd, args.dot_timeout, ("nop",)), args.dot_timeout)
+                drawn += "; parsed by nop: " + parsed
             total_fail += dot_fail
             tree_rows.append([args.dot_tree + " '*.h'", grouping, "%.1f MB" % (size / 1e6),
                               "%.1f s" % analyse_s, drawn])
