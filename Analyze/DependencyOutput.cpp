@@ -2,7 +2,7 @@
 
 #include "Analyze/HtmlReport.h"
 #include "Analyze/Options.h"
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "DependencyGraph/AnswerDependencies.h"
 #include "Rules/RuleCheck.h"
 #include "Rules/SarifLog.h"
@@ -36,7 +36,7 @@ bool writeBaselineFile(const std::string& path, const GateInputs& gate, const De
     if (file)
         file.close();
     if (!file) {
-        err << "orrisgate-analyze: cannot write the baseline " << terminalSafe(path) << ": " << std::strerror(errno)
+        err << "orrisgate-analyze: cannot write the baseline " << Escaping::terminalSafe(path) << ": " << std::strerror(errno)
             << "\n" << std::flush;
         return false;
     }
@@ -48,7 +48,7 @@ bool writeBaselineFile(const std::string& path, const GateInputs& gate, const De
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
-                                        const DependencySummary& summary, NameStyle names)
+                                        const DependencySummary& summary, Escaping::NameStyle names)
 {
     std::vector<Rules::Violation> violations;
     if (gate.haveRules)
@@ -86,7 +86,7 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
         writeDependenciesText(out, answers, summary, names);
         if (gate.haveRules) {
             out << '\n';
-            Rules::writeViolationsText(out, gate.rules, answers, violations, root);
+            Rules::writeViolationsText(out, gate.rules, answers, violations, root, names);
         }
         break;
     }

@@ -33,6 +33,6 @@ struct DependencyOutcome {
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
-                                        const DependencySummary& summary, NameStyle names);
+                                        const DependencySummary& summary, Escaping::NameStyle names);
 
 } // namespace Analyze

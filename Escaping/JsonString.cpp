@@ -1,8 +1,8 @@
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 
-#include "Analyze/Utf8.h"
+#include "Escaping/Utf8.h"
 
-namespace Analyze {
+namespace Escaping {
 
 namespace {
 
@@ -53,4 +53,26 @@ void appendJsonString(std::string& out, std::string_view bytes)
     out += '"';
 }
 
-} // namespace Analyze
+void appendJsonStrings(std::string& out, const std::vector<std::string>& items)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ", ";
+        appendJsonString(out, items[i]);
+    }
+    out += ']';
+}
+
+void appendJsonNumbers(std::string& out, const std::vector<std::uint32_t>& items)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += std::to_string(items[i]);
+    }
+    out += ']';
+}
+
+} // namespace Escaping
