@@ -9,6 +9,8 @@
 #include "Rules/ViolationReport.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -50,6 +52,7 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
                                         const DependencySummary& summary, Escaping::NameStyle names)
 {
+    const auto checkStart = std::chrono::steady_clock::now();
     std::vector<Rules::Violation> violations;
     if (gate.haveRules)
         violations = Rules::checkRules(gate.rules, answers);
@@ -57,6 +60,12 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
         violations = Rules::cycleViolations(answers);
     if (gate.baseline)
         gate.baseline->markKnown(violations, gate.rules, answers, root);
+    if (options.timings && gate.haveRules) {
+        char line[64];
+        std::snprintf(line, sizeof line, "rules check: %.3f s",
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count());
+        err << "orrisgate-analyze: " << line << "\n" << std::flush;
+    }
 
     switch (options.format) {
     case Format::Json:

@@ -11,7 +11,8 @@
 //
 // The result counts the violations the baseline does not know (0 without
 // rules: cycles alone fail nothing). A baseline that cannot be written is
-// said on `err` and makes `baselineFailed` true.
+// said on `err` and makes `baselineFailed` true. With --timings, the time
+// of the rules check (and the baseline's marking) is said on `err`.
 
 #include "Analyze/DependencyReport.h"
 #include "Analyze/GateInputs.h"
