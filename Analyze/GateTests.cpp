@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +222,173 @@ TEST(Gate, EachPlantedViolationIsReportedOnceAgainstItsRule)
         "no-cycles-8 error new core/a.h:3 include 2",
     };
     EXPECT_EQ(sarifResults(sarif.out), results) << sarif.out;
+}
+
+// The violations of the JSON report that lie on one file edge ("FROM -> TO"),
+// each as "RULE (LINE)".
+std::vector<std::string> rulesOnEdge(const std::string& report, const std::string& edge)
+{
+    std::vector<std::string> rules;
+    for (const std::string& v : jsonViolations(report)) {
+        const std::size_t at = v.find("): " + edge + " ");
+        if (at != std::string::npos)
+            rules.push_back(v.substr(0, at + 1));
+    }
+    return rules;
+}
+
+TEST(Gate, TheMostSpecificCandidateDecidesAnEdge)
+{
+    const GateTree gate;
+    const std::string config = "core/config.h -> ui/theme.h";
+    struct Row {
+        const char* name;
+        const char* rules;
+        std::string edge;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        {"a more specific allow wins", "allow: core/config.h -> ui/**\nforbid: core/** -> ui/**", config, {}},
+        {"a tie goes to the allow", "forbid: core/** -> ui/**\nallow: core/** -> ui/**", config, {}},
+        {"a tie of forbids goes to the later line", "forbid: core/** -> ui/**\nforbid: core/* -> ui/**", config,
+         {"forbid: core/* -> ui/** (2)"}},
+        {"a more specific forbid beats an allow", "allow: tests/** -> **\nforbid: tests/** -> app/**",
+         "tests/test_app.cpp -> app/main.h", {"forbid: tests/** -> app/** (2)"}},
+        {"a layers rule beats a wildcard allow", "allow: ** -> **\nlayers: app > ui > core", config,
+         {"layers: app > ui > core (2)"}},
+        {"a specific allow beats a layers rule", "layers: ui > core\nallow: core/*.h -> ui/theme.h", config, {}},
+        {"a forbid beats a less specific layers rule, and is the only one", "layers: ui > core\nforbid: core/** -> ui/**",
+         config, {"forbid: core/** -> ui/** (2)"}},
+        {"a layers rule that permits an edge cannot override a forbid", "forbid: ui/** -> core/**\nlayers: ui > core",
+         "ui/widget.h -> core/engine.h", {"forbid: ui/** -> core/** (1)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gate.config.write("rules.txt", row.rules);
+        const Outcome run = gate.deps("json");
+        EXPECT_EQ(rulesOnEdge(run.out, row.edge), row.expected) << run.out;
+        EXPECT_EQ(run.status, jsonViolations(run.out).empty() ? 0 : 3) << run.err;
+    }
+}
+
+TEST(Gate, AMalformedRulesFileIsAUsageErrorNamingItsLine)
+{
+    const GateTree gate;
+    struct Row {
+        const char* text;
+        int line;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"forbid: core/** ui/**", 1, "expected \"->\" between two patterns in a forbid rule"},
+        {"forbid: -> ui", 1, "empty pattern before \"->\" in a forbid rule"},
+        {"layers: app > ui\n\nforbd: a -> b", 3,
+         "unknown rule \"forbd\" (expected layers, layers strict, forbid, allow or no-cycles)"},
+        {"forbid core -> ui", 1, "expected \":\" after \"forbid\""},
+        {"# one layer\nlayers: core", 2, "a layers rule needs at least two layers, \">\" between them"},
+        {"layers: ui > core > ui", 1, "layer \"ui\" given twice"},
+        {"no-cycles\nforbid: a**b -> c", 2, "\"**\" must be a whole path component in \"a**b\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        gate.config.write("rules.txt", row.text);
+        const Outcome run = gate.deps("text");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "orrisgate-analyze: " + (gate.config / "rules.txt") + ":" + std::to_string(row.line) +
+                               ": " + row.message + "\n");
+        EXPECT_EQ(run.out, "") << "no report for a run that cannot check its rules";
+    }
+    const Outcome missing = gate.deps("text", {"--rules", gate.config / "none.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err.rfind("orrisgate-analyze: " + (gate.config / "none.txt") + ": cannot read: ", 0), 0u)
+        << missing.err;
+}
+
+// The violations that the baseline does not know.
+std::vector<std::string> newOnes(const std::string& report)
+{
+    std::vector<std::string> fresh;
+    for (const std::string& v : jsonViolations(report))
+        if (v.size() < 6 || v.compare(v.size() - 6, 6, " known") != 0)
+            fresh.push_back(v);
+    return fresh;
+}
+
+TEST(Gate, ABaselineAcceptsWhatItKnowsAndFailsOnWhatIsNew)
+{
+    const GateTree gate;
+    const std::string base = gate.config / "base.jsonl";
+    // Written on a tree that breaks the rules: the run still fails.
+    EXPECT_EQ(gate.deps("json", {"--write-baseline", base}).status, 3);
+    const Outcome adopted = gate.deps("json", {"--baseline", base});
+    EXPECT_EQ(adopted.status, 0) << adopted.err;
+    EXPECT_EQ(jsonViolations(adopted.out).size(), 5u);
+    EXPECT_EQ(newOnes(adopted.out), std::vector<std::string>{});
+
+    // One new forbidden edge: it alone is new.
+    gate.tree.write("core/skin.h", "#pragma once\n#include \"../ui/theme.h\"\nTheme skin;\n");
+    const Outcome json = gate.deps("json", {"--baseline", base});
+    EXPECT_EQ(json.status, 3);
+    EXPECT_EQ(newOnes(json.out),
+              std::vector<std::string>{"forbid: core/** -> ui/** (3): core/skin.h -> ui/theme.h Theme@3, via 2"});
+    EXPECT_EQ(jsonViolations(json.out).size(), 6u);
+    const Outcome text = gate.deps("text", {"--baseline", base});
+    EXPECT_NE(text.out.find("forbid: core/** -> ui/** (line 3): 2 violations, 1 known\n"
+                            "    core/config.h -> ui/theme.h: Theme (known)\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\n6 violations: 1 new, 5 known\n"), std::string::npos) << text.out;
+    std::filesystem::remove(std::filesystem::u8path(gate.tree / "core/skin.h"));
+
+    // The known cycle of a.h and b.h grows into c.h: new.
+    gate.tree.write("core/c.h", "#pragma once\n#include \"a.h\"\nstruct C { A* a; };\n");
+    gate.tree.write("core/b.h", "#pragma once\n#include \"a.h\"\n#include \"c.h\"\nstruct A;\nstruct B { A* a; C* c; };\n");
+    const Outcome grown = gate.deps("json", {"--baseline", base});
+    EXPECT_EQ(grown.status, 3);
+    EXPECT_EQ(newOnes(grown.out), std::vector<std::string>{"no-cycles: core/** (8): cycle core/a.h core/b.h core/c.h "
+                                                           "files core/a.h core/b.h core/c.h"})
+        << grown.out;
+}
+
+TEST(Gate, WritingTheBaselineAgainForgetsWhatWasFixed)
+{
+    const GateTree gate;
+    const std::string base = gate.config / "base.jsonl", tighter = gate.config / "tighter.jsonl";
+    EXPECT_EQ(gate.deps("json", {"--write-baseline", base}).status, 3);
+    const auto onTestApp = [](const std::string& baseline) {
+        const std::vector<std::string> all = jsonViolations(baseline);
+        return std::count_if(all.begin(), all.end(),
+                             [](const std::string& v) { return v.find("tests/test_app.cpp") != std::string::npos; });
+    };
+    EXPECT_EQ(onTestApp(gate.config.read("base.jsonl")), 1);
+
+    const std::string original = gate.tree.read("tests/test_app.cpp");
+    gate.tree.write("tests/test_app.cpp", "#include \"../ui/widget.h\"\n\nWidget again;\n");
+    EXPECT_EQ(gate.deps("json", {"--baseline", base, "--write-baseline", tighter}).status, 0);
+    EXPECT_EQ(onTestApp(gate.config.read("tighter.jsonl")), 0) << gate.config.read("tighter.jsonl");
+    EXPECT_EQ(jsonViolations(gate.config.read("tighter.jsonl")).size(), 4u);
+
+    // The fixed violation comes back: the tighter baseline no longer knows it.
+    gate.tree.write("tests/test_app.cpp", original);
+    const Outcome back = gate.deps("json", {"--baseline", tighter});
+    EXPECT_EQ(back.status, 3);
+    EXPECT_EQ(newOnes(back.out),
+              std::vector<std::string>{"forbid: tests/** -> app/** (7): tests/test_app.cpp -> app/main.h App@3, via 1"});
+    EXPECT_EQ(gate.deps("json", {"--baseline", base}).status, 0) << "the old baseline still knows it";
+}
+
+TEST(Gate, ABaselineWorksInACopyOfTheTreeAtAnotherPath)
+{
+    const GateTree first, second;
+    ASSERT_NE(first.tree.path(), second.tree.path());
+    const std::string base = first.config / "base.jsonl";
+    EXPECT_EQ(first.deps("json", {"--write-baseline", base}).status, 3);
+    EXPECT_EQ(first.config.read("base.jsonl").find(first.tree.path()), std::string::npos)
+        << "the baseline holds paths relative to the root";
+    const Outcome elsewhere = second.deps("json", {"--baseline", base});
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.out;
+    EXPECT_EQ(jsonViolations(elsewhere.out).size(), 5u);
+    EXPECT_EQ(newOnes(elsewhere.out), std::vector<std::string>{});
 }
 
 } // namespace
