@@ -2,7 +2,7 @@
 // kind of rule once, checked in text, JSON and SARIF; the precedence of
 // rules; malformed rules files; and baselines adopted, outgrown, tightened
 // and carried to another copy of the tree.
-#include "Analyze/AnalyzeProgram.h"
+#include "Analyze/InProcessRun.h"
 #include "Analyze/GateFixture.h"
 #include "IncludeSearch/JsonValue.h"
 #include "TestSupport/TestFolder.h"
@@ -20,20 +20,7 @@ namespace {
 
 using IncludeSearch::JsonValue;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-Outcome analyze(const std::vector<std::string>& arguments)
-{
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = Analyze::runAnalyze(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+using Outcome = Analyze::InProcessRun;
 
 // The fixture tree, and beside it (outside the analysed root) a folder for
 // rules files and baselines.
@@ -55,7 +42,7 @@ public:
             words.insert(words.end(), {"--rules", config / "rules.txt"});
         words.insert(words.end(), options.begin(), options.end());
         words.insert(words.end(), {tree.path(), "*.h", "*.cpp"});
-        return analyze(words);
+        return Analyze::runInProcess(words);
     }
 
     TestFolder tree, config;

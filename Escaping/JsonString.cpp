@@ -53,26 +53,31 @@ void appendJsonString(std::string& out, std::string_view bytes)
     out += '"';
 }
 
-void appendJsonStrings(std::string& out, const std::vector<std::string>& items)
+namespace {
+
+// A JSON array of `items`, each written by `appendItem`.
+template <typename Item, typename AppendItem>
+void appendJsonArray(std::string& out, const std::vector<Item>& items, AppendItem appendItem)
 {
     out += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i)
             out += ", ";
-        appendJsonString(out, items[i]);
+        appendItem(out, items[i]);
     }
     out += ']';
 }
 
+} // namespace
+
+void appendJsonStrings(std::string& out, const std::vector<std::string>& items)
+{
+    appendJsonArray(out, items, [](std::string& text, const std::string& item) { appendJsonString(text, item); });
+}
+
 void appendJsonNumbers(std::string& out, const std::vector<std::uint32_t>& items)
 {
-    out += '[';
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i)
-            out += ", ";
-        out += std::to_string(items[i]);
-    }
-    out += ']';
+    appendJsonArray(out, items, [](std::string& text, std::uint32_t item) { text += std::to_string(item); });
 }
 
 } // namespace Escaping
