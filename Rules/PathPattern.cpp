@@ -1,10 +1,8 @@
 #include "Rules/PathPattern.h"
 
+#include "Escaping/Utf8.h"
+
 namespace Rules {
-
-namespace {
-
-} // namespace
 
 std::vector<std::string_view> PathPattern::splitName(std::string_view name)
 {
@@ -25,14 +23,8 @@ namespace {
 // one byte.
 std::size_t characterLength(std::string_view text, std::size_t i)
 {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
-    if (n == 1 || i + n > text.size())
-        return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return n;
+    const std::size_t n = Escaping::utf8SequenceLength(text, i);
+    return n == 0 ? 1 : n;
 }
 
 // One component against one pattern component of `*`, `?` and literals:
