@@ -7,6 +7,7 @@
 #include "DependencyGraph/AnswerDependencies.h"
 #include "Analyze/Options.h"
 #include "Analyze/ReportEnd.h"
+#include "Analyze/SinceRevision.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/SourceText.h"
 #include "Escaping/TerminalText.h"
@@ -42,6 +43,15 @@ std::string timingLine(const char* pass, double seconds)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%s pass: %.3f s", pass, seconds);
+    return std::string(programName) + ": " + text + "\n";
+}
+
+// "answers: 0.012 s, report: 0.345 s": the time to answer the grouping's
+// questions (levels, cycles, cuts) and the time to write the report.
+std::string reportTimingLine(double answerSeconds, double reportSeconds)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "answers: %.3f s, report: %.3f s", answerSeconds, reportSeconds);
     return std::string(programName) + ": " + text + "\n";
 }
 
@@ -101,89 +111,158 @@ std::vector<std::string> unitsUnder(const std::string& root, const std::vector<I
     return files;
 }
 
-// Both passes of a run on one pool. Returns the status of a run whose report
-// was handed to `out`; whether it was written is the caller's to check.
-int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, Escaping::NameStyle names)
-{
-    const std::string root = FileSystem::Path::getFullFileSpec(options.root);
-    std::string why;
-    const std::optional<ExcludedPaths> excluded = ExcludedPaths::parse(root, options.excludes, why);
-    if (!excluded) {
-        err << programName << ": " << why << "\n" << std::flush;
-        return exitUsage;
-    }
+// What the passes of a run read before they start.
+struct RunInputs {
+    std::string root; // full path
+    std::optional<ExcludedPaths> excluded;
     std::vector<IncludeSearch::CompileUnit> units;
-    if (!loadCompileCommands(options, err, units))
-        return exitUsage;
-    GateInputs gate;
-    if (!loadGateInputs(options, root, err, gate))
-        return exitUsage;
-    // The cache and memo of the includes are let go as soon as no pass needs
-    // them, before the report is written.
-    auto preprocessor = std::make_unique<SourcePreprocessor>(options, units);
+};
+
+// False, said on `err`, when an --exclude or the database is bad.
+bool readRunInputs(const Options& options, std::ostream& err, RunInputs& inputs)
+{
+    inputs.root = FileSystem::Path::getFullFileSpec(options.root);
+    std::string why;
+    inputs.excluded = ExcludedPaths::parse(inputs.root, options.excludes, why);
+    if (!inputs.excluded) {
+        err << programName << ": " << why << "\n" << std::flush;
+        return false;
+    }
+    return loadCompileCommands(options, err, inputs.units);
+}
+
+struct PassResults {
+    TypePassResult types;
+    double typesSeconds = 0;
+    DependencyPassResult dependencies; // empty for --types
+    double dependencySeconds = 0;
+    std::size_t filesAnalysed = 0;
+    bool complete() const
+    {
+        return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty();
+    }
+};
+
+// The type pass and, with --deps, the dependency pass, on one pool that is
+// let go before it returns, as are the cache and memo of the includes.
+// False, said on `err`, when the pool cannot start.
+bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& err, bool errIsTerminal,
+               PassResults& results)
+{
+    auto preprocessor = std::make_unique<SourcePreprocessor>(options, inputs.units);
     const std::unique_ptr<ThreadPool> pool = startPool(options, err);
     if (!pool)
-        return exitUsage;
+        return false;
     Progress progress(err, errIsTerminal);
 
     const Clock::time_point typesStart = Clock::now();
-    TypePassResult types;
+    TypePassResult& types = results.types;
     {
-        TypePass pass(*pool, options.root, options.patterns, unitsUnder(root, units), *preprocessor, progress,
-                      &*excluded);
+        TypePass pass(*pool, options.root, options.patterns, unitsUnder(inputs.root, inputs.units), *preprocessor,
+                      progress, &*inputs.excluded);
         pass.start();
         types = pass.wait();
     }
     progress.clear();
-    const double typesSeconds = secondsSince(typesStart);
+    results.typesSeconds = secondsSince(typesStart);
     if (options.timings)
-        err << timingLine("types", typesSeconds) << std::flush;
+        err << timingLine("types", results.typesSeconds) << std::flush;
+    results.filesAnalysed = types.files.size();
+    if (options.report == Report::Types)
+        return true;
+
+    const Clock::time_point dependenciesStart = Clock::now();
+    // The include graph searches the command line's folders, then those of
+    // the database's units, each once, in the order first given.
+    std::vector<std::string> includeDirs = options.includeDirs;
+    for (const IncludeSearch::CompileUnit& unit : inputs.units)
+        for (const std::string& dir : unit.includeDirs)
+            if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
+                includeDirs.push_back(dir);
+    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, inputs.root, includeDirs);
+    types.table.reset();
+    {
+        DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
+        pass.start();
+        results.dependencies = pass.wait();
+    }
+    preprocessor.reset();
+    progress.clear();
+    results.dependencySeconds = secondsSince(dependenciesStart);
+    if (options.timings)
+        err << timingLine("dependency", results.dependencySeconds) << std::flush;
+    return true;
+}
+
+// The answers of a --deps run of `options` on another tree (the snapshot
+// that --since makes): the same passes, the database's units moved there.
+std::optional<DependencyGraph::DependencyAnswers> earlierAnswers(const Options& options, const PathInSnapshot& moved,
+                                                                 std::ostream& err, bool errIsTerminal)
+{
+    RunInputs inputs;
+    if (!readRunInputs(options, err, inputs))
+        return std::nullopt;
+    for (IncludeSearch::CompileUnit& unit : inputs.units) {
+        unit.file = moved(unit.file);
+        for (std::string& dir : unit.includeDirs)
+            dir = moved(dir);
+    }
+    PassResults results;
+    if (!runPasses(options, inputs, err, errIsTerminal, results))
+        return std::nullopt;
+    return DependencyGraph::answerDependencies(results.dependencies.graph, inputs.root, options.grouping);
+}
+
+// Both passes of a run on one pool. Returns the status of a run whose report
+// was handed to `out`; whether it was written is the caller's to check.
+int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, Escaping::NameStyle names)
+{
+    RunInputs inputs;
+    if (!readRunInputs(options, err, inputs))
+        return exitUsage;
+    const std::string& root = inputs.root;
+    GateInputs gate;
+    if (!loadGateInputs(options, root, err, gate))
+        return exitUsage;
+    if (!options.since.empty() &&
+        !loadSinceBaseline(options, root, err, gate, [&](const Options& earlier, const PathInSnapshot& moved) {
+            return earlierAnswers(earlier, moved, err, errIsTerminal);
+        }))
+        return exitUsage;
+    PassResults results;
+    if (!runPasses(options, inputs, err, errIsTerminal, results))
+        return exitUsage;
+    const TypePassResult& types = results.types;
 
     if (options.report == Report::Types) {
-        preprocessor.reset();
-        TypeSummary summary{types.files.size(), types.unreadable.size(), typesSeconds, types.unlisted.size()};
+        TypeSummary summary{types.files.size(), types.unreadable.size(), results.typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
             writeTypesJson(out, types.types);
         else
             writeTypesText(out, types.types, summary, names);
-        return types.unreadable.empty() && types.unlisted.empty() ? exitComplete : exitUnreadable;
+        return results.complete() ? exitComplete : exitUnreadable;
     }
 
-    const Clock::time_point dependenciesStart = Clock::now();
-    const std::size_t filesAnalysed = types.files.size();
-    // The include graph searches the command line's folders, then those of
-    // the database's units, each once, in the order first given.
-    std::vector<std::string> includeDirs = options.includeDirs;
-    for (const IncludeSearch::CompileUnit& unit : units)
-        for (const std::string& dir : unit.includeDirs)
-            if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
-                includeDirs.push_back(dir);
-    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, root, includeDirs);
-    types.table.reset();
-    DependencyPassResult dependencies;
-    {
-        DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
-        pass.start();
-        dependencies = pass.wait();
-    }
-    preprocessor.reset();
-    progress.clear();
-    const double dependencySeconds = secondsSince(dependenciesStart);
-    if (options.timings)
-        err << timingLine("dependency", dependencySeconds) << std::flush;
-
+    const Clock::time_point answersStart = Clock::now();
     const DependencyGraph::DependencyAnswers answers =
-        DependencyGraph::answerDependencies(dependencies.graph, root, options.grouping);
-    const DependencySummary summary{filesAnalysed, types.unreadable.size() + dependencies.unreadable.size(),
-                                    typesSeconds, dependencySeconds, types.unlisted.size()};
+        DependencyGraph::answerDependencies(results.dependencies.graph, root, options.grouping);
+    const DependencySummary summary{results.filesAnalysed,
+                                    types.unreadable.size() + results.dependencies.unreadable.size(),
+                                    results.typesSeconds, results.dependencySeconds, types.unlisted.size()};
+    const Clock::time_point reportStart = Clock::now();
     const DependencyOutcome outcome =
-        writeDependencyOutput(out, err, options, root, dependencies.graph, answers, gate, summary, names);
+        writeDependencyOutput(out, err, options, root, results.dependencies.graph, answers, gate, summary, names);
+    if (options.timings) {
+        out << std::flush;
+        err << reportTimingLine(std::chrono::duration<double>(reportStart - answersStart).count(),
+                                secondsSince(reportStart))
+            << std::flush;
+    }
     if (outcome.baselineFailed)
         return exitIncomplete;
     if (outcome.newViolations != 0)
         return exitViolations;
-    return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty() ? exitComplete
-                                                                                                 : exitUnreadable;
+    return results.complete() ? exitComplete : exitUnreadable;
 }
 
 // analyze() with every failure of the run turned into a message and a

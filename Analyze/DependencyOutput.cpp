@@ -45,6 +45,20 @@ bool writeBaselineFile(const std::string& path, const GateInputs& gate, const De
     return true;
 }
 
+// Marks as known what either baseline knows.
+void markKnown(std::vector<Rules::Violation>& violations, const GateInputs& gate,
+               const DependencyGraph::DependencyAnswers& answers, const std::string& root)
+{
+    if (gate.baseline)
+        gate.baseline->markKnown(violations, gate.rules, answers, root);
+    if (!gate.since)
+        return;
+    std::vector<Rules::Violation> byRevision = violations;
+    gate.since->markKnown(byRevision, gate.rules, answers, root);
+    for (std::size_t i = 0; i < violations.size(); ++i)
+        violations[i].known = (gate.baseline && violations[i].known) || byRevision[i].known;
+}
+
 } // namespace
 
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
@@ -56,22 +70,30 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
     std::vector<Rules::Violation> violations;
     if (gate.haveRules)
         violations = Rules::checkRules(gate.rules, answers);
-    else if (options.format == Format::Sarif)
+    else if (options.format == Format::Sarif || gate.since)
         violations = Rules::cycleViolations(answers);
-    if (gate.baseline)
-        gate.baseline->markKnown(violations, gate.rules, answers, root);
+    markKnown(violations, gate, answers, root);
     if (options.timings && gate.haveRules) {
         char line[64];
         std::snprintf(line, sizeof line, "rules check: %.3f s",
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count());
         err << "orrisgate-analyze: " << line << "\n" << std::flush;
     }
+    // With --since only what is new is reported; a baseline still gets all.
+    std::vector<Rules::Violation> reported;
+    if (gate.since) {
+        for (const Rules::Violation& v : violations)
+            if (!v.known)
+                reported.push_back(v);
+    }
+    const std::vector<Rules::Violation>& shown = gate.since ? reported : violations;
+    const bool violationPart = gate.haveRules || gate.since;
 
     switch (options.format) {
     case Format::Json:
         writeDependenciesJson(out, answers);
-        if (gate.haveRules)
-            Rules::writeViolationsJson(out, gate.rules, answers, violations, root);
+        if (violationPart)
+            Rules::writeViolationsJson(out, gate.rules, answers, shown, root);
         break;
     case Format::Dot:
         writeDependenciesDot(out, answers);
@@ -89,13 +111,13 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
     }
     case Format::Sarif:
         Rules::writeSarifLog(out, Rules::SarifTool{"orrisgate-analyze", versionNumber()}, gate.rules, answers,
-                             violations, root);
+                             shown, root);
         break;
     case Format::Text:
         writeDependenciesText(out, answers, summary, names);
-        if (gate.haveRules) {
+        if (violationPart) {
             out << '\n';
-            Rules::writeViolationsText(out, gate.rules, answers, violations, root, names);
+            Rules::writeViolationsText(out, gate.rules, answers, shown, root, names);
         }
         break;
     }
@@ -104,7 +126,12 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
     if (gate.haveRules)
         outcome.newViolations = Rules::newViolations(violations);
     if (!options.writeBaselineFile.empty())
-        outcome.baselineFailed = !writeBaselineFile(options.writeBaselineFile, gate, answers, violations, root, err);
+        // The cycles that only --since listed are in the baseline as cycles already.
+        outcome.baselineFailed =
+            !writeBaselineFile(options.writeBaselineFile, gate, answers,
+                               gate.haveRules || options.format == Format::Sarif ? violations
+                                                                                 : std::vector<Rules::Violation>(),
+                               root, err);
     return outcome;
 }
 

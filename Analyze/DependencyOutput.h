@@ -9,7 +9,12 @@
 //   html:       the page (the file-level answers are made here for it);
 //   sarif:      the violations, or the cycles when no rules were given.
 //
-// The result counts the violations the baseline does not know (0 without
+// With --since (gate.since), only the violations that neither baseline
+// knows are reported, in text, JSON and SARIF; without rules they are the
+// new cycles, which text and JSON then list after the dependency report
+// too. The dependency report itself stays whole.
+//
+// The result counts the violations the baselines do not know (0 without
 // rules: cycles alone fail nothing). A baseline that cannot be written is
 // said on `err` and makes `baselineFailed` true. With --timings, the time
 // of the rules check (and the baseline's marking) is said on `err`.

@@ -16,6 +16,10 @@ struct GateInputs {
     bool haveRules = false;
     Rules::RulesFile rules;
     std::optional<Rules::Baseline> baseline;
+    // --since REV: what the tree at REV had (see SinceRevision.h). A
+    // violation is known when either baseline knows it; with --since only
+    // the new ones are reported.
+    std::optional<Rules::Baseline> since;
 };
 
 // Reads what `options` names (nothing when it names neither); false, with

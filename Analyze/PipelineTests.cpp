@@ -218,7 +218,10 @@ TEST_F(DependencyTree, TimingsGoToStandardErrorOnly)
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("orrisgate-analyze: types pass: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("orrisgate-analyze: dependency pass: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("orrisgate-analyze: answers: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" s, report: "), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("pass"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("report: "), std::string::npos) << run.out;
 }
 
 } // namespace

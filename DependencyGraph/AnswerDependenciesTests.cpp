@@ -208,7 +208,8 @@ TEST(DependencyAnswers, SameAnswersWhateverTheOrderOfTheInput)
                             [](const FileEdge& l, const FileEdge& r) { return l.from == r.from && l.to == r.to; }),
                 edges.end());
 
-    for (const Grouping grouping : {byFile, Grouping{Grouping::Kind::Folder, 0}, Grouping{Grouping::Kind::Component, 0}}) {
+    const Grouping groupings[] = {byFile, {Grouping::Kind::Folder, 0}, {Grouping::Kind::Component, 0}};
+    for (const Grouping grouping : groupings) {
         const DependencyAnswers first = answerDependencies(files, edges, "/r", grouping);
         auto shuffledFiles = files;
         auto shuffledEdges = edges;

@@ -1,6 +1,7 @@
 #include "DependencyGraph/CycleCuts.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <queue>
@@ -45,7 +46,8 @@ Incidence incidence(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
 
 // Sinks to the back, sources to the front, else the node of greatest
 // outgoing minus incoming weight (the lowest index among equals) to the front.
-std::vector<std::size_t> greedyOrder(std::size_t nodeCount, const std::vector<WeightedArc>& arcs, const Incidence& graph)
+std::vector<std::size_t> greedyOrder(std::size_t nodeCount, const std::vector<WeightedArc>& arcs,
+                                     const Incidence& graph)
 {
     std::vector<std::size_t> outCount(nodeCount), inCount(nodeCount);
     std::vector<long long> balance(nodeCount, 0); // outgoing - incoming weight among the remaining nodes
@@ -125,6 +127,7 @@ void improveByMoves(std::vector<std::size_t>& order, const std::vector<WeightedA
     std::vector<std::size_t> position(n);
     for (std::size_t i = 0; i < n; ++i)
         position[order[i]] = i;
+    const auto at = [&order](std::size_t index) { return order.begin() + std::ptrdiff_t(index); };
     std::vector<std::pair<std::size_t, long long>> events; // gap, change of cost there
     const int maxPasses = 64;
     for (int pass = 0; pass < maxPasses; ++pass) {
@@ -175,11 +178,11 @@ void improveByMoves(std::vector<std::size_t>& order, const std::vector<WeightedA
                 continue;
             // Move v from p to index bestGap of the new order.
             if (bestGap < p) {
-                std::rotate(order.begin() + long(bestGap), order.begin() + long(p), order.begin() + long(p) + 1);
+                std::rotate(at(bestGap), at(p), at(p + 1));
                 for (std::size_t i = bestGap; i <= p; ++i)
                     position[order[i]] = i;
             } else {
-                std::rotate(order.begin() + long(p), order.begin() + long(p) + 1, order.begin() + long(bestGap) + 1);
+                std::rotate(at(p), at(p + 1), at(bestGap + 1));
                 for (std::size_t i = p; i <= bestGap; ++i)
                     position[order[i]] = i;
             }
@@ -293,6 +296,49 @@ std::vector<std::size_t> orderKeeping(std::size_t nodeCount, const std::vector<W
     return order;
 }
 
+// A lower bound on the weight of any cut: cycles are packed greedily, each
+// taking the least weight left on its arcs from all of them, and every cut
+// must pay at least what the packed cycles took (each one loses an arc).
+// Each cycle is the shortest through an arc that still has weight, found by
+// a search from the arc's target back to its source.
+Weight cyclePackingBound(std::size_t nodeCount, const std::vector<WeightedArc>& arcs, const Incidence& graph)
+{
+    std::vector<Weight> left(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a)
+        left[a] = arcs[a].weight;
+    Weight bound = 0;
+    std::vector<std::size_t> via(nodeCount), queue;
+    std::vector<char> seen(nodeCount);
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+        if (arcs[a].from == arcs[a].to) {
+            bound += left[a];
+            left[a] = 0;
+        }
+        while (left[a] > 0) {
+            std::fill(seen.begin(), seen.end(), 0);
+            queue.assign(1, arcs[a].to);
+            seen[arcs[a].to] = 1;
+            for (std::size_t head = 0; head < queue.size() && !seen[arcs[a].from]; ++head)
+                for (std::size_t next : graph.out[queue[head]])
+                    if (left[next] > 0 && !seen[arcs[next].to]) {
+                        seen[arcs[next].to] = 1;
+                        via[arcs[next].to] = next;
+                        queue.push_back(arcs[next].to);
+                    }
+            if (!seen[arcs[a].from])
+                break;
+            Weight least = left[a];
+            for (std::size_t v = arcs[a].from; v != arcs[a].to; v = arcs[via[v]].from)
+                least = std::min(least, left[via[v]]);
+            left[a] -= least;
+            for (std::size_t v = arcs[a].from; v != arcs[a].to; v = arcs[via[v]].from)
+                left[via[v]] -= least;
+            bound += least;
+        }
+    }
+    return bound;
+}
+
 } // namespace
 
 std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
@@ -324,8 +370,11 @@ std::vector<std::size_t> exactFeedbackArcs(std::size_t nodeCount, const std::vec
             const std::size_t lowest = set & (~set + 1);
             if (lowest == set)
                 continue;
+            Weight* row = &(*table)[set * nodeCount];
+            const Weight* rest = &(*table)[(set ^ lowest) * nodeCount];
+            const Weight* single = &(*table)[lowest * nodeCount];
             for (std::size_t v = 0; v < nodeCount; ++v)
-                (*table)[set * nodeCount + v] = (*table)[(set ^ lowest) * nodeCount + v] + (*table)[lowest * nodeCount + v];
+                row[v] = rest[v] + single[v];
         }
 
     const std::size_t full = (std::size_t(1) << nodeCount) - 1;
@@ -402,8 +451,8 @@ std::vector<std::size_t> heuristicFeedbackArcs(std::size_t nodeCount, const std:
         for (std::size_t moved = 0; moved < 2 + next(4); ++moved) {
             const std::size_t from = next(nodeCount), to = next(nodeCount);
             const std::size_t v = order[from];
-            order.erase(order.begin() + long(from));
-            order.insert(order.begin() + long(to), v);
+            order.erase(order.begin() + std::ptrdiff_t(from));
+            order.insert(order.begin() + std::ptrdiff_t(to), v);
         }
         descend(std::move(order));
     }
@@ -412,9 +461,16 @@ std::vector<std::size_t> heuristicFeedbackArcs(std::size_t nodeCount, const std:
 
 std::vector<std::size_t> minimumFeedbackArcs(std::size_t nodeCount, const std::vector<WeightedArc>& arcs)
 {
-    if (nodeCount <= exactCutLimit)
-        return exactFeedbackArcs(nodeCount, arcs);
-    return heuristicFeedbackArcs(nodeCount, arcs);
+    if (nodeCount > exactCutLimit)
+        return heuristicFeedbackArcs(nodeCount, arcs);
+    // The subsets cost 2^n x n steps; a heuristic cut that weighs no more
+    // than the packing bound is a least one too, and much cheaper.
+    if (nodeCount > 12) {
+        std::vector<std::size_t> cut = heuristicFeedbackArcs(nodeCount, arcs);
+        if (weightOf(arcs, cut) <= cyclePackingBound(nodeCount, arcs, incidence(nodeCount, arcs)))
+            return cut;
+    }
+    return exactFeedbackArcs(nodeCount, arcs);
 }
 
 } // namespace DependencyGraph

@@ -5,9 +5,12 @@
 //
 // Every answer is the set of backward arcs of a linear order of the nodes
 // (less any of them whose return closes no cycle), so removing it always
-// leaves no cycle. Up to exactCutLimit nodes the order is the best one
-// (dynamic programming over subsets: 2^n x n steps, 2^n words of memory,
-// about 40 ms at 20 nodes). Beyond it a heuristic, not always optimal:
+// leaves no cycle. Up to exactCutLimit nodes the cut is a least one: from
+// 13 nodes the heuristic's cut when it weighs no more than a lower bound
+// (cycles packed greedily, each taking the least weight left on its arcs),
+// otherwise the best order (dynamic programming over subsets: 2^n x n
+// steps, 2^n words of memory, 30 to 40 ms at 20 nodes). Beyond the limit
+// the heuristic alone, not always optimal:
 //   - a greedy order (sinks to the end, sources to the front, otherwise the
 //     node whose outgoing weight exceeds its incoming weight the most to the
 //     front), from the arcs and from the arcs reversed;

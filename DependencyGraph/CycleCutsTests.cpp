@@ -122,6 +122,11 @@ Arcs randomStronglyConnected(std::size_t nodeCount, std::size_t chords, std::mt1
     return arcs;
 }
 
+std::size_t localIndex(const std::vector<std::size_t>& members, std::size_t node)
+{
+    return std::size_t(std::lower_bound(members.begin(), members.end(), node) - members.begin());
+}
+
 FileEdge weightedEdge(std::size_t from, std::size_t to, std::size_t weight)
 {
     FileEdge result{"/r/f" + std::to_string(from) + ".h", "/r/f" + std::to_string(to) + ".h", {"T"}, {}};
@@ -244,9 +249,7 @@ TEST(CycleCuts, RandomGraphAgreesWithABruteForceSearchForCycles)
         for (const NodeEdge& e : answers.edges)
             if (std::binary_search(members.begin(), members.end(), e.from) &&
                 std::binary_search(members.begin(), members.end(), e.to))
-                inside.push_back({std::size_t(std::lower_bound(members.begin(), members.end(), e.from) - members.begin()),
-                                  std::size_t(std::lower_bound(members.begin(), members.end(), e.to) - members.begin()),
-                                  e.weight});
+                inside.push_back({localIndex(members, e.from), localIndex(members, e.to), e.weight});
         for (const Cut& cut : answers.cuts)
             if (cut.cycle == c)
                 reportedWeight += answers.edges[cut.edge].weight;
@@ -288,6 +291,25 @@ TEST(CycleCuts, ExactMatchesBruteForceAndHeuristicIsAlwaysValid)
         }
     }
     EXPECT_THROW(exactFeedbackArcs(exactCutLimit + 1, {}), std::invalid_argument);
+}
+
+TEST(CycleCuts, MinimumIsExactUpToTheLimitEvenWhenTheHeuristicIsTakenFirst)
+{
+    // From 13 nodes a heuristic cut is kept when a packing of cycles proves
+    // it least; a bound set too high would keep a heavier cut than the exact one.
+    std::mt19937 random(8); // a seed under which the heuristic misses twice
+    std::size_t heuristicMisses = 0;
+    for (std::size_t nodes = 13; nodes <= 18; ++nodes)
+        for (std::size_t density = 1; density <= 3; ++density) {
+            SCOPED_TRACE(std::to_string(nodes) + " nodes, density " + std::to_string(density));
+            const Arcs arcs = randomStronglyConnected(nodes, density * nodes, random);
+            const auto cut = minimumFeedbackArcs(nodes, arcs);
+            EXPECT_TRUE(cutLeavesNoCycle(nodes, arcs, cut));
+            const std::size_t exact = weightOf(arcs, exactFeedbackArcs(nodes, arcs));
+            EXPECT_EQ(weightOf(arcs, cut), exact);
+            heuristicMisses += weightOf(arcs, heuristicFeedbackArcs(nodes, arcs)) > exact;
+        }
+    EXPECT_GT(heuristicMisses, 0u); // so that the exact fallback was needed somewhere
 }
 
 TEST(CycleCuts, SpecialShapes)

@@ -20,6 +20,7 @@ namespace DependencyGraph {
 std::optional<Grouping> parseGrouping(const std::string& value, std::string& error);
 
 // The name of the node that `file` (a full path) belongs to under `grouping`.
+// `root` is in the same form as the files (the graph's paths are absolute).
 // A file below `root` is named by its path relative to root:
 //   File:      the relative path ("src/ui/widget.h");
 //   Folder:    its folder ("src/ui"), only the first `depth` folders when

@@ -50,6 +50,10 @@ bool makeDirectoryLink(const std::string& target, const std::string& link);
 // Always false elsewhere.
 bool makeEntryNamed(const std::string& directory, const std::u16string& name, bool asDirectory);
 
+// Sets the environment variable `name` of this process to `value` (UTF-8),
+// or removes it when `value` is null.
+void setEnvironment(const std::string& name, const char* value);
+
 // Removes the folder `path` and all it holds, links themselves and never what
 // they point to; permissions that a test took away are given back first, so
 // the removal cannot be refused.

@@ -1,6 +1,7 @@
 // Test support, POSIX: no Wine here.
 #include "TestSupport/TestPlatform.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 bool runningUnderWine()
@@ -41,4 +42,12 @@ void removeTestTree(const std::string& path)
             fs::permissions(it->path(), it->is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_write,
                             fs::perm_options::add, ignored);
     fs::remove_all(path, ignored);
+}
+
+void setEnvironment(const std::string& name, const char* value)
+{
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
 }

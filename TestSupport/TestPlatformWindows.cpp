@@ -4,6 +4,7 @@
 #include "Platform/CallsWindows.h"
 #include "Platform/Wtf8.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 using WindowsCalls::wideText;
@@ -139,4 +140,11 @@ void removeTree(const std::wstring& path)
 void removeTestTree(const std::string& path)
 {
     removeTree(L"\\\\?\\" + wideText(path));
+}
+
+void setEnvironment(const std::string& name, const char* value)
+{
+    SetEnvironmentVariableW(WindowsCalls::wideText(name).c_str(),
+                            value ? WindowsCalls::wideText(value).c_str() : nullptr);
+    _wputenv_s(WindowsCalls::wideText(name).c_str(), value ? WindowsCalls::wideText(value).c_str() : L"");
 }

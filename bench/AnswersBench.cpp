@@ -27,9 +27,10 @@ std::string fileName(std::size_t module, std::size_t index)
     return "/src/m" + std::to_string(module) + "/f" + std::to_string(index) + ".h";
 }
 
-// Modules of 200 to 2,500 files. Inside a module, files sit in layers and
-// depend on lower layers; a few back edges to higher layers make most of the
-// module one cycle. Modules depend only on earlier modules.
+// Modules of 200 to 2,500 files. Inside a module, files sit in layers of 25
+// and depend on the layer below; back edges (from a third of the files, and
+// two between each pair of layers) to the layers above make most of the
+// module one cycle. Modules depend only on the module before.
 std::vector<FileEdge> largeCycles(std::size_t files, std::mt19937& random)
 {
     const std::size_t sizes[] = {2500, 1800, 1500, 1200, 1000, 800, 600, 400, 200};
@@ -52,19 +53,22 @@ std::vector<FileEdge> largeCycles(std::size_t files, std::mt19937& random)
         const std::size_t layerWidth = 25;
         for (std::size_t i = 0; i < size; ++i) {
             const std::size_t layer = i / layerWidth;
-            for (int k = 0; k < 3; ++k) // down to the layer below (or the same layer's start)
+            for (int k = 0; k < 3; ++k) // three dependencies on the layer below
                 if (layer > 0)
                     add(fileName(module, i), fileName(module, (layer - 1) * layerWidth + random() % layerWidth));
             if (random() % 3 == 0) // a back edge to one of the next two layers
-                add(fileName(module, i), fileName(module, std::min(size - 1, (layer + 1) * layerWidth + random() % (2 * layerWidth))));
+                add(fileName(module, i),
+                    fileName(module, std::min(size - 1, (layer + 1) * layerWidth + random() % (2 * layerWidth))));
             if (module > 0 && random() % 4 == 0)
                 add(fileName(module, i), fileName(module - 1, random() % sizes[(module - 1) % 9]));
         }
         // Ring the module's layers together so that most of it is one cycle.
-        for (std::size_t layer = 0; (layer + 1) * layerWidth < size; ++layer)
+        for (std::size_t layer = 0; (layer + 1) * layerWidth < size; ++layer) {
+            const std::size_t above = (layer + 1) * layerWidth, aboveWidth = std::min(layerWidth, size - above);
             for (int k = 0; k < 2; ++k)
                 add(fileName(module, layer * layerWidth + random() % layerWidth),
-                    fileName(module, (layer + 1) * layerWidth + random() % std::min(layerWidth, size - (layer + 1) * layerWidth)));
+                    fileName(module, above + random() % aboveWidth));
+        }
         made += size;
     }
     return edges;

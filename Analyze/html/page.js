@@ -6,8 +6,8 @@
 (function () {
   const D = JSON.parse(document.getElementById("data").textContent);
   const SVG = "http://www.w3.org/2000/svg";
-  const DIAGRAM_MAX_NODES = 400;
-  const DIAGRAM_MAX_EDGES = 4000;
+  const DIAGRAM_MAX_NODES = 1000;
+  const DIAGRAM_MAX_EDGES = 10000;
   const LIST_MAX = 200;
   const EVIDENCE_MAX = 100;
   const $ = (id) => document.getElementById(id);
