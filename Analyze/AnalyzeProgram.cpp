@@ -10,7 +10,7 @@
 #include "Analyze/SinceRevision.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/SourceText.h"
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "Analyze/TypePass.h"
 #include "Analyze/TypeReport.h"
 #include "FileSystem/Path.h"
@@ -103,12 +103,12 @@ bool loadCompileCommands(const Options& options, std::ostream& err, std::vector<
     FileContents contents;
     const ReadResult read = readSource(options.compileCommands, contents);
     if (read.outcome != ReadOutcome::Read) {
-        err << programName << ": " << terminalSafe(problemMessage(options.compileCommands, read)) << "\n" << std::flush;
+        err << programName << ": " << Escaping::terminalSafe(problemMessage(options.compileCommands, read)) << "\n" << std::flush;
         return false;
     }
     IncludeSearch::CompileCommandsRead database = IncludeSearch::readCompileCommands(contents.text());
     if (!database.error.empty()) {
-        err << programName << ": " << terminalSafe(options.compileCommands) << ": not a compilation database ("
+        err << programName << ": " << Escaping::terminalSafe(options.compileCommands) << ": not a compilation database ("
             << database.error << ")\n" << std::flush;
         return false;
     }
@@ -240,7 +240,7 @@ std::optional<DependencyGraph::DependencyAnswers> earlierAnswers(const Options& 
 
 // Both passes of a run on one pool. Returns the status of a run whose report
 // was handed to `out`; whether it was written is the caller's to check.
-int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, NameStyle names)
+int analyze(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal, Escaping::NameStyle names)
 {
     RunInputs inputs;
     if (!readRunInputs(options, err, inputs))
@@ -294,14 +294,14 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
 // status: memory that ran out, on any thread, and whatever else a pass
 // carried back. The messages name no fixed cause that needs memory to say.
 int analyzeOrSayWhy(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal,
-                    NameStyle names)
+                    Escaping::NameStyle names)
 {
     try {
         return analyze(options, out, err, errIsTerminal, names);
     } catch (const std::bad_alloc&) {
         err << programName << ": out of memory: the report is incomplete\n" << std::flush;
     } catch (const std::exception& e) {
-        err << programName << ": the analysis failed: " << terminalSafe(e.what()) << "\n" << std::flush;
+        err << programName << ": the analysis failed: " << Escaping::terminalSafe(e.what()) << "\n" << std::flush;
     } catch (...) {
         err << programName << ": the analysis failed\n" << std::flush;
     }
@@ -322,7 +322,7 @@ int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std
 {
     const ParsedOptions parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
-        err << programName << ": " << terminalSafe(parsed.error) << "\n" << usageText() << std::flush;
+        err << programName << ": " << Escaping::terminalSafe(parsed.error) << "\n" << usageText() << std::flush;
         return exitUsage;
     }
     const Options& options = parsed.options;
@@ -337,10 +337,10 @@ int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std
     // A ROOT that is a link to a directory is followed, as every file tool
     // follows a link named on its command line; the walk below it follows none.
     if (!leadsToDirectory(options.root)) {
-        err << programName << ": " << terminalSafe(options.root) << ": not a directory\n" << std::flush;
+        err << programName << ": " << Escaping::terminalSafe(options.root) << ": not a directory\n" << std::flush;
         return exitUsage;
     }
-    const NameStyle names = outIsTerminal ? NameStyle::TerminalSafe : NameStyle::Raw;
+    const Escaping::NameStyle names = outIsTerminal ? Escaping::NameStyle::TerminalSafe : Escaping::NameStyle::Raw;
     const int status = analyzeOrSayWhy(options, out, err, errIsTerminal, names);
     if (status == exitUsage)
         return status;

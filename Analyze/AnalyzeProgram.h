@@ -3,7 +3,7 @@
 // program's name. The report goes to `out`; usage errors, unreadable files,
 // the --timings lines, resource failures and, when `errIsTerminal`, the
 // progress counter go to `err`, every name in them escaped as
-// appendTerminalSafe() says. When `outIsTerminal`, the text report's names
+// Escaping::appendTerminalSafe() says. When `outIsTerminal`, the text report's names
 // are escaped the same way.
 //
 // Returns the exit status: 0 for a complete run, 1 when a file was not read

@@ -2,13 +2,15 @@
 
 #include "Analyze/HtmlReport.h"
 #include "Analyze/Options.h"
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "DependencyGraph/AnswerDependencies.h"
 #include "Rules/RuleCheck.h"
 #include "Rules/SarifLog.h"
 #include "Rules/ViolationReport.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -36,7 +38,7 @@ bool writeBaselineFile(const std::string& path, const GateInputs& gate, const De
     if (file)
         file.close();
     if (!file) {
-        err << "orrisgate-analyze: cannot write the baseline " << terminalSafe(path) << ": " << std::strerror(errno)
+        err << "orrisgate-analyze: cannot write the baseline " << Escaping::terminalSafe(path) << ": " << std::strerror(errno)
             << "\n" << std::flush;
         return false;
     }
@@ -62,14 +64,21 @@ void markKnown(std::vector<Rules::Violation>& violations, const GateInputs& gate
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
-                                        const DependencySummary& summary, NameStyle names)
+                                        const DependencySummary& summary, Escaping::NameStyle names)
 {
+    const auto checkStart = std::chrono::steady_clock::now();
     std::vector<Rules::Violation> violations;
     if (gate.haveRules)
         violations = Rules::checkRules(gate.rules, answers);
     else if (options.format == Format::Sarif || gate.since)
         violations = Rules::cycleViolations(answers);
     markKnown(violations, gate, answers, root);
+    if (options.timings && gate.haveRules) {
+        char line[64];
+        std::snprintf(line, sizeof line, "rules check: %.3f s",
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count());
+        err << "orrisgate-analyze: " << line << "\n" << std::flush;
+    }
     // With --since only what is new is reported; a baseline still gets all.
     std::vector<Rules::Violation> reported;
     if (gate.since) {
@@ -108,7 +117,7 @@ DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, co
         writeDependenciesText(out, answers, summary, names);
         if (violationPart) {
             out << '\n';
-            Rules::writeViolationsText(out, gate.rules, answers, shown, root);
+            Rules::writeViolationsText(out, gate.rules, answers, shown, root, names);
         }
         break;
     }

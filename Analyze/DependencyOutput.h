@@ -16,7 +16,8 @@
 //
 // The result counts the violations the baselines do not know (0 without
 // rules: cycles alone fail nothing). A baseline that cannot be written is
-// said on `err` and makes `baselineFailed` true.
+// said on `err` and makes `baselineFailed` true. With --timings, the time
+// of the rules check (and the baseline's marking) is said on `err`.
 
 #include "Analyze/DependencyReport.h"
 #include "Analyze/GateInputs.h"
@@ -38,6 +39,6 @@ struct DependencyOutcome {
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,
-                                        const DependencySummary& summary, NameStyle names);
+                                        const DependencySummary& summary, Escaping::NameStyle names);
 
 } // namespace Analyze

@@ -2,7 +2,7 @@
 
 #include "Analyze/SettlePromise.h"
 #include "Analyze/SourceText.h"
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 
 #include <algorithm>
 #include <set>
@@ -99,7 +99,7 @@ void DependencyPass::collect(DependencyPassResult& out)
             out.graph.add(r->dependencies);
             cutsSeen.insert(r->dependencies.cuts.begin(), r->dependencies.cuts.end());
         } else {
-            progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
+            progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
             out.unreadable.push_back(r->dependencies.file);
         }
         progress.show(taken, files.size());
@@ -108,7 +108,7 @@ void DependencyPass::collect(DependencyPassResult& out)
         std::rethrow_exception(failure);
     // Cut macros are named once each, in order, whichever files met them.
     for (const auto& cut : cutsSeen)
-        progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
+        progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
     out.cycles = out.graph.cycles();
     std::sort(out.unreadable.begin(), out.unreadable.end());
 }

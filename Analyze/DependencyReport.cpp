@@ -1,10 +1,10 @@
 #include "Analyze/DependencyReport.h"
 
 #include "Analyze/EdgeEvidence.h"
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 #include "Analyze/ReportStream.h"
 #include "Analyze/SummaryText.h"
-#include "Analyze/Utf8.h"
+#include "Escaping/Utf8.h"
 #include "Platform/PathSeparator.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ void appendJsonList(std::string& line, const std::vector<std::string>& items)
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i != 0)
             line += ", ";
-        appendJsonString(line, items[i]);
+        Escaping::appendJsonString(line, items[i]);
     }
     line += ']';
 }
@@ -33,7 +33,7 @@ void appendDotId(std::string& out, const std::string& name)
     out += '"';
     for (std::size_t i = 0; i < name.size();) {
         const char c = name[i];
-        const std::size_t n = utf8SequenceLength(name, i);
+        const std::size_t n = Escaping::utf8SequenceLength(name, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -89,20 +89,20 @@ std::string nodeCount(const DependencyAnswers& answers, std::size_t n)
 void appendFileEdgeJson(std::string& line, const FileEdge& edge)
 {
     line += "{\"from\": ";
-    appendJsonString(line, edge.from);
+    Escaping::appendJsonString(line, edge.from);
     line += ", \"to\": ";
-    appendJsonString(line, edge.to);
+    Escaping::appendJsonString(line, edge.to);
     line += ", \"types\": ";
     appendJsonList(line, edge.types);
     appendEdgeEvidenceJson(line, edge);
     line += '}';
 }
 
-void appendFileEdgeText(std::string& line, const FileEdge& edge, NameStyle names)
+void appendFileEdgeText(std::string& line, const FileEdge& edge, Escaping::NameStyle names)
 {
-    appendName(line, edge.from, names);
+    Escaping::appendName(line, edge.from, names);
     line += " -> ";
-    appendName(line, edge.to, names);
+    Escaping::appendName(line, edge.to, names);
     line += ": ";
     appendEdgeEvidenceText(line, edge, names);
 }
@@ -110,29 +110,29 @@ void appendFileEdgeText(std::string& line, const FileEdge& edge, NameStyle names
 // The lines of one node edge in the text report, after `indent`; the
 // depending node is named too when `withFrom` says so.
 void writeEdgeText(ReportStream& report, const DependencyAnswers& answers, std::size_t e, const std::string& indent,
-                   NameStyle names, bool withFrom = false)
+                   Escaping::NameStyle names, bool withFrom = false)
 {
     std::string& line = report.buffer();
     const DependencyGraph::NodeEdge& edge = answers.edges[e];
     line += indent;
     if (withFrom) {
-        appendName(line, nodeLabel(answers, edge.from), names);
+        Escaping::appendName(line, nodeLabel(answers, edge.from), names);
         line += " -> ";
     }
     if (byFile(answers)) {
         const FileEdge& file = answers.fileEdges[edge.fileEdges.front()];
-        appendName(line, file.to, names);
+        Escaping::appendName(line, file.to, names);
         line += ": ";
         appendEdgeEvidenceText(line, file, names);
         report.endLine();
         return;
     }
-    appendName(line, nodeLabel(answers, edge.to), names);
+    Escaping::appendName(line, nodeLabel(answers, edge.to), names);
     line += ": " + countOf(edge.fileEdges.size(), "file edge", "file edges") + "; ";
     for (std::size_t t = 0; t < edge.types.size(); ++t) {
         if (t != 0)
             line += ", ";
-        appendName(line, edge.types[t], names);
+        Escaping::appendName(line, edge.types[t], names);
     }
     report.endLine();
     for (std::size_t f : edge.fileEdges) {
@@ -159,9 +159,9 @@ void appendEdgeJson(std::string& line, const DependencyAnswers& answers, std::si
         return;
     }
     line += "{\"from\": ";
-    appendJsonString(line, nodeLabel(answers, edge.from));
+    Escaping::appendJsonString(line, nodeLabel(answers, edge.from));
     line += ", \"to\": ";
-    appendJsonString(line, nodeLabel(answers, edge.to));
+    Escaping::appendJsonString(line, nodeLabel(answers, edge.to));
     line += ", \"count\": " + std::to_string(edge.fileEdges.size()) + ", \"types\": ";
     appendJsonList(line, edge.types);
     line += ", \"edges\": [";
@@ -192,14 +192,14 @@ void writeDependenciesJson(std::ostream& out, const DependencyAnswers& answers)
         for (std::size_t i = 0; i < cycle.size(); ++i) {
             if (i != 0)
                 line += ", ";
-            appendJsonString(line, nodeLabel(answers, cycle[i]));
+            Escaping::appendJsonString(line, nodeLabel(answers, cycle[i]));
         }
         line += "]}";
         report.endLine();
     }
     for (std::size_t n = 0; n < answers.nodes.size(); ++n) {
         line += "{\"node\": ";
-        appendJsonString(line, nodeLabel(answers, n));
+        Escaping::appendJsonString(line, nodeLabel(answers, n));
         line += ", \"level\": " + std::to_string(answers.nodes[n].level) + ", \"files\": ";
         appendJsonList(line, answers.nodes[n].files);
         line += '}';
@@ -220,7 +220,7 @@ void writeDependenciesJson(std::ostream& out, const DependencyAnswers& answers)
 }
 
 void writeDependenciesText(std::ostream& out, const DependencyAnswers& answers, const DependencySummary& summary,
-                           NameStyle names)
+                           Escaping::NameStyle names)
 {
     ReportStream report(out);
     std::string& line = report.buffer();
@@ -230,7 +230,7 @@ void writeDependenciesText(std::ostream& out, const DependencyAnswers& answers, 
         if (e == 0 || from != answers.edges[e - 1].from) {
             if (e != 0)
                 report.endLine();
-            appendName(line, nodeLabel(answers, from), names);
+            Escaping::appendName(line, nodeLabel(answers, from), names);
             report.endLine();
             ++dependents;
         }
@@ -245,7 +245,7 @@ void writeDependenciesText(std::ostream& out, const DependencyAnswers& answers, 
         report.endLine();
         for (std::size_t node : answers.cycles[c]) {
             line += "    ";
-            appendName(line, nodeLabel(answers, node), names);
+            Escaping::appendName(line, nodeLabel(answers, node), names);
             report.endLine();
         }
         bool first = true;
@@ -268,7 +268,7 @@ void writeDependenciesText(std::ostream& out, const DependencyAnswers& answers, 
             report.endLine();
             for (std::size_t n : byLevel[level]) {
                 line += "    ";
-                appendName(line, nodeLabel(answers, n), names);
+                Escaping::appendName(line, nodeLabel(answers, n), names);
                 report.endLine();
             }
         }
@@ -366,25 +366,6 @@ void writeDependenciesDot(std::ostream& out, const DependencyAnswers& answers)
     }
     line += '}';
     report.endLine();
-}
-
-std::string relativeName(const std::string& file, const std::string& root)
-{
-    const char separator = pathSeparator[0];
-    const auto isSeparator = [separator](char c) { return c == separator || c == '/'; };
-    std::string name = file;
-    if (file.size() > root.size() && file.compare(0, root.size(), root) == 0) {
-        std::size_t start = root.size();
-        if (isSeparator(file[start]))
-            ++start;
-        else if (!root.empty() && !isSeparator(root.back()))
-            start = 0; // "/a/bc" is not below "/a/b"
-        name = file.substr(start);
-    }
-    for (char& c : name)
-        if (c == separator)
-            c = '/';
-    return name;
 }
 
 } // namespace Analyze

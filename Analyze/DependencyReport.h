@@ -13,7 +13,7 @@
 //   - one {"node": ..., "level": L, "files": [...]} per node;
 //   - one {"cut": edge, "cycle": C} per cut edge (C counts from 1);
 //   - one {"summary": {"nodes", "edges", "cycles", "levels", "ccd", "acd", "nccd"}}.
-// Strings escaped as appendJsonString() says.
+// Strings escaped as Escaping::appendJsonString() says.
 //
 // Text: each node that depends on others, then the nodes it depends on (by
 // file: with the types, their use lines and the include; grouped: the count
@@ -28,7 +28,7 @@
 // and labelled "cut"; grouped, each edge labelled with its count of file
 // edges.
 
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "DependencyGraph/DependencyAnswers.h"
 
 #include <cstddef>
@@ -47,7 +47,7 @@ struct DependencySummary {
 
 void writeDependenciesJson(std::ostream& out, const DependencyGraph::DependencyAnswers& answers);
 void writeDependenciesText(std::ostream& out, const DependencyGraph::DependencyAnswers& answers,
-                           const DependencySummary& summary, NameStyle names = NameStyle::Raw);
+                           const DependencySummary& summary, Escaping::NameStyle names = Escaping::NameStyle::Raw);
 void writeDependenciesDot(std::ostream& out, const DependencyGraph::DependencyAnswers& answers);
 
 // One edge as the JSON report writes it (no line end): the file edge by
@@ -57,9 +57,5 @@ void appendEdgeJson(std::string& line, const DependencyGraph::DependencyAnswers&
 
 // The figures of the design: "5 levels; CCD 120, ACD 3.43, NCCD 0.85".
 std::string figuresText(const DependencyGraph::DependencyAnswers& answers);
-
-// `file` relative to the folder `root` (a full path), or `file` itself when
-// it lies outside `root`; the system's separator written as "/".
-std::string relativeName(const std::string& file, const std::string& root);
 
 } // namespace Analyze

@@ -1,6 +1,6 @@
 #include "Analyze/EdgeEvidence.h"
 
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ void appendEdgeEvidenceJson(std::string& line, const DependencyGraph::FileEdge& 
         if (u != 0)
             line += ", ";
         line += "{\"type\": ";
-        appendJsonString(line, uses[u].type);
+        Escaping::appendJsonString(line, uses[u].type);
         line += ", \"lines\": [";
         for (std::size_t l = 0; l < uses[u].lines.size(); ++l) {
             if (l != 0)
@@ -35,12 +35,12 @@ void appendEdgeEvidenceJson(std::string& line, const DependencyGraph::FileEdge& 
     for (std::size_t c = 0; c < chain.size(); ++c) {
         if (c != 0)
             line += ", ";
-        appendJsonString(line, chain[c]);
+        Escaping::appendJsonString(line, chain[c]);
     }
     line += "]}";
 }
 
-void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& edge, NameStyle names)
+void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& edge, Escaping::NameStyle names)
 {
     // The names come from the edge's types, so an edge without use lines
     // still shows them.
@@ -49,7 +49,7 @@ void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& 
         const std::string& type = edge.types[t];
         if (t != 0)
             line += ", ";
-        appendName(line, type, names);
+        Escaping::appendName(line, type, names);
         const auto use = std::lower_bound(uses.begin(), uses.end(), type,
                                           [](const Dependencies::TypeUse& left, const std::string& right) {
                                               return left.type < right;
@@ -57,7 +57,7 @@ void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& 
         if (use == uses.end() || use->type != type || use->lines.empty())
             continue;
         line += " (";
-        appendName(line, edge.from, names);
+        Escaping::appendName(line, edge.from, names);
         for (std::size_t l = 0; l < use->lines.size(); ++l) {
             line += l == 0 ? ":" : ", ";
             line += std::to_string(use->lines[l]);
@@ -69,7 +69,7 @@ void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& 
         return;
     }
     line += " via ";
-    appendName(line, edge.from, names);
+    Escaping::appendName(line, edge.from, names);
     line += ':';
     line += std::to_string(edge.evidence.via->line);
     const auto& chain = edge.evidence.via->chain;
@@ -78,7 +78,7 @@ void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& 
         for (std::size_t c = 0; c < chain.size(); ++c) {
             if (c != 0)
                 line += " -> ";
-            appendName(line, chain[c], names);
+            Escaping::appendName(line, chain[c], names);
         }
         line += ')';
     }

@@ -7,13 +7,13 @@
 //
 // JSON: `, "uses": [{"type": T, "lines": [12, 40]}, ...], "via": {"line": 5,
 // "chain": [A, ..., B]}`, or `"via": null` when the target is seen through no
-// include of the depending file; strings as appendJsonString() writes them.
+// include of the depending file; strings as Escaping::appendJsonString() writes them.
 //
 // Text: `T (A:12, 40), U (A:7) via A:5`, then ` (A -> M -> B)` when the
 // chain has more than one step, or ` via its includer` when there is no
 // include; names and paths written as `names` says.
 
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "DependencyGraph/FileGraph.h"
 
 #include <string>
@@ -21,6 +21,6 @@
 namespace Analyze {
 
 void appendEdgeEvidenceJson(std::string& line, const DependencyGraph::FileEdge& edge);
-void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& edge, NameStyle names);
+void appendEdgeEvidenceText(std::string& line, const DependencyGraph::FileEdge& edge, Escaping::NameStyle names);
 
 } // namespace Analyze

@@ -1,6 +1,7 @@
 #include "Analyze/ExcludedPaths.h"
 
 #include "Analyze/DependencyReport.h"
+#include "Platform/PathSeparator.h"
 
 namespace Analyze {
 

@@ -1,6 +1,6 @@
 #include "Analyze/GateInputs.h"
 
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 
 namespace Analyze {
 
@@ -9,7 +9,7 @@ bool loadGateInputs(const Options& options, const std::string& root, std::ostrea
     if (!options.rulesFile.empty()) {
         Rules::RulesParse parse = Rules::readRulesFile(options.rulesFile);
         if (!parse.error.empty()) {
-            err << "orrisgate-analyze: " << terminalSafe(parse.error) << "\n" << std::flush;
+            err << "orrisgate-analyze: " << Escaping::terminalSafe(parse.error) << "\n" << std::flush;
             return false;
         }
         inputs.haveRules = true;
@@ -18,7 +18,7 @@ bool loadGateInputs(const Options& options, const std::string& root, std::ostrea
     if (!options.baselineFile.empty()) {
         Rules::BaselineRead read = Rules::readBaseline(options.baselineFile, root);
         if (!read.error.empty()) {
-            err << "orrisgate-analyze: " << terminalSafe(read.error) << "\n" << std::flush;
+            err << "orrisgate-analyze: " << Escaping::terminalSafe(read.error) << "\n" << std::flush;
             return false;
         }
         inputs.baseline = std::move(read.baseline);

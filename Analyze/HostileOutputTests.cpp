@@ -241,8 +241,15 @@ TEST(HostileOutput, TheTextReportEscapesNamesOnlyOnATerminal)
         std::vector<std::string> arguments;
         bool outIsTerminal;
         std::string outPart;
+        int status = 0;
     };
+    // The rules' violations name the same files, in the text report's style.
+    TestFolder gate;
+    gate.write("rules.txt", "forbid: f.h -> e*\n");
+    const std::vector<std::string> withRules = {"--deps", "--rules", gate / "rules.txt", tree.path()};
     const Row rows[] = {
+        {"violations to a file: raw", withRules, false, "\n    f.h -> e\x1b[2J.h: E\n", 3},
+        {"violations to a terminal: escaped", withRules, true, "\n    f.h -> e\\x1b[2J.h: E\n", 3},
         {"types to a file: raw", {tree.path()}, false, "e\x1b[2J.h:1\n"},
         {"types to a terminal: escaped", {tree.path()}, true, "e\\x1b[2J.h:1\n"},
         {"dependencies to a file: raw", {"--deps", tree.path()}, false, dependency("e\x1b[2J.h")},
@@ -253,7 +260,7 @@ TEST(HostileOutput, TheTextReportEscapesNamesOnlyOnATerminal)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Outcome run = analyze(row.name, row.arguments, row.outIsTerminal);
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, row.status);
         EXPECT_NE(run.out.find(row.outPart), std::string::npos) << run.out;
         EXPECT_EQ(drivesATerminal(run.out), !row.outIsTerminal) << run.out;
     }

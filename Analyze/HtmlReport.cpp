@@ -2,7 +2,8 @@
 
 #include "Analyze/DependencyReport.h"
 #include "Analyze/HtmlPage.h"
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
+#include "Platform/PathSeparator.h"
 
 #include <cstdio>
 #include <map>
@@ -23,7 +24,7 @@ class JsonText {
 public:
     std::string text;
 
-    void string(std::string_view bytes) { appendJsonString(text, bytes); }
+    void string(std::string_view bytes) { Escaping::appendJsonString(text, bytes); }
     void number(std::size_t n) { text += std::to_string(n); }
     void real(double d)
     {

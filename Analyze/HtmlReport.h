@@ -15,7 +15,7 @@
 // the same object.
 //
 // The data goes into the page as JSON in a <script type="application/json">
-// element: strings are escaped as appendJsonString() says (so bytes that are
+// element: strings are escaped as Escaping::appendJsonString() says (so bytes that are
 // not UTF-8 arrive as \udcXX and the page stays valid UTF-8) and every "<"
 // is written \u003c, so no name can end the element early; the page inserts
 // names as text, never as markup. Paths in include chains are written

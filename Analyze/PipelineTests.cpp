@@ -1,6 +1,6 @@
 // The whole program in this process, on small fixture trees: both passes on
 // their pool, the merge, the reports and the exit statuses.
-#include "Analyze/AnalyzeProgram.h"
+#include "Analyze/InProcessRun.h"
 #include "Analyze/UnreadableFile.h"
 #include "TestSupport/TestFolder.h"
 
@@ -14,20 +14,11 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = Analyze::InProcessRun;
 
 Outcome analyze(const std::vector<std::string>& arguments, bool errIsTerminal = false)
 {
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = Analyze::runAnalyze(arguments, out, err, errIsTerminal);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return Analyze::runInProcess(arguments, errIsTerminal);
 }
 
 std::string typeLine(const std::string& name, const std::string& qualified, const std::string& kind,

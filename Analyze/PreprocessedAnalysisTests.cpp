@@ -1,7 +1,7 @@
 // Both reports as the compiler's preprocessor shapes them: branches decided
 // by the macros of each file's unit (its includes, the target, -D/-U, the
 // standard, a compilation database), and the types and uses that macros write.
-#include "Analyze/AnalyzeProgram.h"
+#include "Analyze/InProcessRun.h"
 #include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +16,11 @@ namespace {
 using Files = std::vector<std::pair<std::string, std::string>>;
 using Words = std::vector<std::string>;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = Analyze::InProcessRun;
 
 Outcome analyze(const Words& arguments)
 {
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = Analyze::runAnalyze(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return Analyze::runInProcess(arguments);
 }
 
 // The value of `"key": "..."` in one JSON line (no escapes in the fixtures' names).

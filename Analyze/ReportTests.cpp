@@ -263,23 +263,4 @@ TEST(DependencyReport, DotNamesAreQuotedSafely)
     EXPECT_NE(out.str().find("    n1 -> n0;\n"), std::string::npos) << out.str();
 }
 
-TEST(DependencyReport, RelativeNames)
-{
-    struct Row {
-        std::string file, root, expected;
-    };
-    const Row rows[] = {
-        {"/r/a.h", "/r", "a.h"},
-        {"/r/sub/b.h", "/r", "sub/b.h"},
-        {"/a.h", "/", "a.h"},
-        {"/rx/a.h", "/r", "/rx/a.h"}, // not below /r
-        {"/r/x\\y.h", "/r", onWindows ? "x/y.h" : "x\\y.h"},
-        {"C:\\r\\sub\\b.h", "C:\\r", onWindows ? "sub/b.h" : "C:\\r\\sub\\b.h"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.file);
-        EXPECT_EQ(Analyze::relativeName(row.file, row.root), row.expected);
-    }
-}
-
 } // namespace

@@ -1,6 +1,6 @@
 #include "Analyze/SinceRevision.h"
 
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "Rules/Baseline.h"
 #include "Rules/GitSnapshot.h"
 #include "Rules/RuleCheck.h"
@@ -14,7 +14,7 @@ bool loadSinceBaseline(const Options& options, const std::string& root, std::ost
                        const EarlierRun& earlier)
 {
     const auto fail = [&](const std::string& why) {
-        err << "orrisgate-analyze: --since " << terminalSafe(options.since) << ": " << terminalSafe(why) << "\n"
+        err << "orrisgate-analyze: --since " << Escaping::terminalSafe(options.since) << ": " << Escaping::terminalSafe(why) << "\n"
             << std::flush;
         return false;
     };

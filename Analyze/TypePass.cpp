@@ -2,7 +2,7 @@
 
 #include "Analyze/SettlePromise.h"
 #include "Analyze/SourceText.h"
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "FileMgr/FileMgr.h"
 #include "Platform/PathSeparator.h"
 #include "TypeExtraction/TypeExtractor.h"
@@ -223,7 +223,7 @@ void TypePass::collect(TypePassResult& out)
             if (!failure)
                 failure = searchFailure;
         } else if (r->unlistedDirectory) {
-            progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
+            progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
             out.unlisted.push_back(r->file);
         } else {
             ++taken;
@@ -237,7 +237,7 @@ void TypePass::collect(TypePassResult& out)
                 out.table->add(r->file, std::move(r->types));
                 out.files.push_back(r->file);
             } else {
-                progress.message(terminalSafe("orrisgate-analyze: " + r->problem));
+                progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
                 out.unreadable.push_back(r->file);
             }
         }
@@ -251,10 +251,10 @@ void TypePass::collect(TypePassResult& out)
         runOnPool(count, task);
     });
     for (const auto& cut : out.table->expansionCuts())
-        progress.message(terminalSafe(TypeExtraction::describeCut(cut)));
+        progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
     // A limit met in a header that many units include is named once.
     for (const Preprocessor::PreprocessorWarning& w : warnings)
-        progress.message(terminalSafe(describeWarning(w)));
+        progress.message(Escaping::terminalSafe(describeWarning(w)));
     std::sort(out.unreadable.begin(), out.unreadable.end());
     std::sort(out.unlisted.begin(), out.unlisted.end());
 }

@@ -1,6 +1,6 @@
 #include "Analyze/TypeReport.h"
 
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 #include "Analyze/ReportStream.h"
 #include "Analyze/SummaryText.h"
 #include "TypeExtraction/TypeDefinition.h"
@@ -36,13 +36,13 @@ void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& 
     for (const TypeTable::TypeEntry& entry : types) {
         const TypeExtraction::TypeDefinition& d = entry.definition;
         line += "{\"name\": ";
-        appendJsonString(line, d.name);
+        Escaping::appendJsonString(line, d.name);
         line += ", \"qualified\": ";
-        appendJsonString(line, d.qualified);
+        Escaping::appendJsonString(line, d.qualified);
         line += ", \"kind\": \"";
         line += TypeExtraction::kindName(d.kind);
         line += "\", \"file\": ";
-        appendJsonString(line, entry.file);
+        Escaping::appendJsonString(line, entry.file);
         line += ", \"line\": ";
         line += std::to_string(d.line);
         line += '}';
@@ -58,10 +58,10 @@ std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
 }
 
 void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
-                    NameStyle names)
+                    Escaping::NameStyle names)
 {
     const auto writtenWidth = [names](const std::string& name) {
-        return names == NameStyle::Raw ? displayWidth(name) : displayWidth(terminalSafe(name));
+        return names == Escaping::NameStyle::Raw ? displayWidth(name) : displayWidth(Escaping::terminalSafe(name));
     };
     const std::string nameHeading = "TYPE", kindHeading = "KIND";
     std::size_t nameWidth = nameHeading.size();
@@ -82,12 +82,12 @@ void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& 
     for (const TypeTable::TypeEntry& entry : types) {
         const TypeExtraction::TypeDefinition& d = entry.definition;
         const std::size_t nameStart = line.size();
-        appendName(line, d.qualified, names);
+        Escaping::appendName(line, d.qualified, names);
         pad(line, nameWidth, displayWidth(std::string_view(line).substr(nameStart)));
         const std::string kind = TypeExtraction::kindName(d.kind);
         line += kind;
         pad(line, kindWidth, kind.size());
-        appendName(line, entry.file, names);
+        Escaping::appendName(line, entry.file, names);
         line += ':';
         line += std::to_string(d.line);
         report.endLine();

@@ -3,14 +3,14 @@
 //
 // JSON Lines: one object per definition, in table order, keys in this order:
 //     {"name": "Inner", "qualified": "ns::Outer::Inner", "kind": "class", "file": "/abs/x.h", "line": 12}
-// with strings escaped as appendJsonString() says.
+// with strings escaped as Escaping::appendJsonString() says.
 //
 // Text: a table for people, one definition a line, in table order: the
 // qualified name, the kind and "file:line", in aligned columns under a
 // heading; then one summary line. Names and paths are written as `names`
 // says; the columns are measured on what is written.
 
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 #include "TypeTable/TypeTable.h"
 
 #include <cstddef>
@@ -30,7 +30,7 @@ struct TypeSummary {
 
 void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types);
 void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
-                    NameStyle names = NameStyle::Raw);
+                    Escaping::NameStyle names = Escaping::NameStyle::Raw);
 
 // "12 files analysed, 345 types found, 0.41 s", and how many files could not
 // be read and folders not listed when there were any.

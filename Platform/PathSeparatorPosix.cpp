@@ -7,3 +7,8 @@ bool isPathSeparator(char c)
 {
     return c == '/';
 }
+
+bool isAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path[0] == '/';
+}

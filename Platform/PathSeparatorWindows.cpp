@@ -8,3 +8,11 @@ bool isPathSeparator(char c)
 {
     return c == '\\' || c == '/';
 }
+
+bool isAbsolutePath(const std::string& path)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && isPathSeparator(path[2]))
+        return true;
+    return !path.empty() && isPathSeparator(path[0]);
+}

@@ -1,8 +1,8 @@
 #include "Rules/Baseline.h"
 
 #include "IncludeSearch/JsonValue.h"
-#include "Rules/JsonText.h"
-#include "Rules/RootRelative.h"
+#include "Escaping/JsonString.h"
+#include "Platform/PathSeparator.h"
 #include "Rules/TextFile.h"
 #include "Rules/ViolationJson.h"
 
@@ -19,7 +19,7 @@ struct BaselineReader {
 
     std::string relative(const std::string& path) const
     {
-        return isAbsolutePath(path) ? rootRelative(path, root) : path;
+        return isAbsolutePath(path) ? relativeName(path, root) : path;
     }
 
     const std::string* text(const JsonValue& object, const char* key)
@@ -162,7 +162,7 @@ void Baseline::markKnown(std::vector<Violation>& violations, const RulesFile& ru
     for (Violation& v : violations) {
         if (v.kind == Violation::Kind::Edge) {
             const DependencyGraph::FileEdge& edge = answers.fileEdges[v.fileEdge];
-            const std::string from = rootRelative(edge.from, root), to = rootRelative(edge.to, root);
+            const std::string from = relativeName(edge.from, root), to = relativeName(edge.to, root);
             v.known = byRule ? v.rule && edgeViolations.count({rules.rules[*v.rule].text, from, to}) != 0
                              : edges.count({from, to}) != 0;
             continue;
@@ -185,7 +185,7 @@ void writeBaseline(std::ostream& out, const RulesFile& rules, const DependencyGr
     }
     for (const Violation& cycle : cycleViolations(answers)) {
         line = "{\"cycle\": ";
-        appendJsonStrings(line, relativeFiles(cycle.files, root));
+        Escaping::appendJsonStrings(line, relativeFiles(cycle.files, root));
         out << line << "}\n";
     }
     for (const Violation& v : violations) {

@@ -1,10 +1,10 @@
 #include "Rules/PathPattern.h"
 
+#include "Escaping/Utf8.h"
+
 namespace Rules {
 
-namespace {
-
-std::vector<std::string_view> splitComponents(std::string_view name)
+std::vector<std::string_view> PathPattern::splitName(std::string_view name)
 {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -17,18 +17,14 @@ std::vector<std::string_view> splitComponents(std::string_view name)
     }
 }
 
+namespace {
+
 // The length of the character at text[i]: a well-formed UTF-8 sequence, or
 // one byte.
 std::size_t characterLength(std::string_view text, std::size_t i)
 {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
-    if (n == 1 || i + n > text.size())
-        return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return n;
+    const std::size_t n = Escaping::utf8SequenceLength(text, i);
+    return n == 0 ? 1 : n;
 }
 
 // One component against one pattern component of `*`, `?` and literals:
@@ -70,7 +66,7 @@ std::optional<PathPattern> PathPattern::parse(std::string_view text, std::string
     }
     PathPattern pattern;
     pattern.spelling = std::string(text);
-    for (const std::string_view part : splitComponents(text)) {
+    for (const std::string_view part : splitName(text)) {
         if (part.empty()) {
             error = "empty path component in \"" + pattern.spelling + "\"";
             return std::nullopt;
@@ -80,9 +76,14 @@ std::optional<PathPattern> PathPattern::parse(std::string_view text, std::string
             return std::nullopt;
         }
         // Consecutive "**" components mean no more than one.
-        if (part == "**" && !pattern.components.empty() && pattern.components.back() == "**")
+        using Kind = Component::Kind;
+        const Kind kind = part == "**"                                         ? Kind::AnyComponents
+                          : part.find_first_of("*?") == std::string_view::npos ? Kind::Literal
+                                                                               : Kind::Wildcards;
+        if (kind == Kind::AnyComponents && !pattern.components.empty() &&
+            pattern.components.back().kind == Kind::AnyComponents)
             continue;
-        pattern.components.emplace_back(part);
+        pattern.components.push_back(Component{kind, std::string(part)});
     }
     for (const char c : text)
         if (c != '*' && c != '?')
@@ -97,16 +98,24 @@ bool PathPattern::isBareName() const
 
 bool PathPattern::matches(std::string_view name) const
 {
-    const std::vector<std::string_view> parts = splitComponents(name);
+    return matchesComponents(splitName(name));
+}
+
+bool PathPattern::matchesComponents(const std::vector<std::string_view>& parts) const
+{
+    using Kind = Component::Kind;
+    const auto matchOne = [](const Component& component, std::string_view part) {
+        return component.kind == Kind::Literal ? component.text == part : matchComponent(component.text, part);
+    };
     // Components against components, `**` the star: greedy, going back to
     // the last `**` on a mismatch.
     std::size_t p = 0, n = 0;
     std::size_t starP = std::string::npos, starN = 0;
     while (n < parts.size()) {
-        if (p < components.size() && components[p] == "**") {
+        if (p < components.size() && components[p].kind == Kind::AnyComponents) {
             starP = p++;
             starN = n;
-        } else if (p < components.size() && matchComponent(components[p], parts[n])) {
+        } else if (p < components.size() && matchOne(components[p], parts[n])) {
             ++p;
             ++n;
         } else if (starP != std::string::npos) {
@@ -116,7 +125,7 @@ bool PathPattern::matches(std::string_view name) const
             return false;
         }
     }
-    while (p < components.size() && components[p] == "**")
+    while (p < components.size() && components[p].kind == Kind::AnyComponents)
         ++p;
     return p == components.size();
 }

@@ -15,7 +15,9 @@
 //
 // A parsed pattern is immutable; matches() may be called from any thread.
 // Matching costs at most (components of the name) x (components of the
-// pattern) component matches, each linear-times-stars in its length.
+// pattern) component matches, each linear-times-stars in its length; a
+// name matched against many patterns is best split once (splitName) and
+// matched as components.
 
 #include <cstddef>
 #include <optional>
@@ -32,6 +34,10 @@ public:
     static std::optional<PathPattern> parse(std::string_view text, std::string& error);
 
     bool matches(std::string_view name) const;
+    // The same for a name already split at its "/" (splitName's result).
+    bool matchesComponents(const std::vector<std::string_view>& name) const;
+    // `name`'s components, views into `name`.
+    static std::vector<std::string_view> splitName(std::string_view name);
 
     // The pattern as written.
     const std::string& text() const { return spelling; }
@@ -44,7 +50,14 @@ public:
 private:
     PathPattern() = default;
     std::string spelling;
-    std::vector<std::string> components; // "**" stands for itself
+    // One component of the pattern: "**", a literal (compared as it is), or
+    // one with "*" or "?".
+    struct Component {
+        enum class Kind { AnyComponents, Literal, Wildcards };
+        Kind kind;
+        std::string text;
+    };
+    std::vector<Component> components;
     std::size_t literals = 0;
 };
 

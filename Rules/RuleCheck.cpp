@@ -3,6 +3,7 @@
 #include "Dependencies/StronglyConnected.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -13,26 +14,48 @@ namespace {
 using DependencyGraph::DependencyAnswers;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-std::vector<char> matchNodes(const PathPattern& pattern, const DependencyAnswers& answers)
-{
-    std::vector<char> matched(answers.nodes.size());
-    for (std::size_t i = 0; i < answers.nodes.size(); ++i)
-        matched[i] = pattern.matches(answers.nodes[i].name);
-    return matched;
-}
+// Each node name split once, and each distinct pattern (by its text)
+// matched against every node once, however many rules use it.
+class NodeMatcher {
+public:
+    explicit NodeMatcher(const DependencyAnswers& answers)
+    {
+        names.reserve(answers.nodes.size());
+        for (const DependencyGraph::Node& node : answers.nodes)
+            names.push_back(PathPattern::splitName(node.name));
+    }
+
+    const std::vector<char>& matches(const PathPattern& pattern)
+    {
+        const auto found = byText.find(pattern.text());
+        if (found != byText.end())
+            return found->second;
+        std::vector<char>& matched = byText[pattern.text()];
+        matched.resize(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            matched[i] = pattern.matchesComponents(names[i]);
+        return matched;
+    }
+
+    std::size_t nodeCount() const { return names.size(); }
+
+private:
+    std::vector<std::vector<std::string_view>> names;
+    std::map<std::string, std::vector<char>> byText;
+};
 
 // Each node's layer in a layers rule: the first from the top that matches
 // it, or none.
-std::vector<std::size_t> layerOfNodes(const Rule& rule, const DependencyAnswers& answers)
+std::vector<std::size_t> layerOfNodes(const Rule& rule, NodeMatcher& matcher)
 {
-    std::vector<std::size_t> layer(answers.nodes.size(), none);
-    for (std::size_t n = 0; n < answers.nodes.size(); ++n)
-        for (std::size_t l = 0; l < rule.layers.size() && layer[n] == none; ++l)
-            for (const PathPattern& pattern : rule.layers[l].patterns)
-                if (pattern.matches(answers.nodes[n].name)) {
+    std::vector<std::size_t> layer(matcher.nodeCount(), none);
+    for (std::size_t l = rule.layers.size(); l-- > 0;)
+        for (const PathPattern& pattern : rule.layers[l].patterns) {
+            const std::vector<char>& matched = matcher.matches(pattern);
+            for (std::size_t n = 0; n < matched.size(); ++n)
+                if (matched[n])
                     layer[n] = l;
-                    break;
-                }
+        }
     return layer;
 }
 
@@ -44,6 +67,7 @@ struct NodeMatches {
 
 NodeMatches matchRules(const RulesFile& rules, const DependencyAnswers& answers)
 {
+    NodeMatcher matcher(answers);
     NodeMatches m;
     const std::size_t count = rules.rules.size();
     m.from.resize(count);
@@ -55,13 +79,12 @@ NodeMatches matchRules(const RulesFile& rules, const DependencyAnswers& answers)
         switch (rule.kind) {
         case RuleKind::Forbid:
         case RuleKind::Allow:
-            m.from[r] = matchNodes(*rule.from, answers);
-            m.to[r] = matchNodes(*rule.to, answers);
+            m.from[r] = matcher.matches(*rule.from);
+            m.to[r] = matcher.matches(*rule.to);
             break;
-        case RuleKind::Layers: m.layer[r] = layerOfNodes(rule, answers); break;
+        case RuleKind::Layers: m.layer[r] = layerOfNodes(rule, matcher); break;
         case RuleKind::NoCycles:
-            m.scope[r] = rule.scope ? matchNodes(*rule.scope, answers)
-                                    : std::vector<char>(answers.nodes.size(), 1);
+            m.scope[r] = rule.scope ? matcher.matches(*rule.scope) : std::vector<char>(answers.nodes.size(), 1);
             break;
         }
     }

@@ -1,8 +1,7 @@
 #include "Rules/SarifLog.h"
 
-#include "Rules/JsonText.h"
-#include "Rules/PathSeparator.h"
-#include "Rules/RootRelative.h"
+#include "Escaping/JsonString.h"
+#include "Platform/PathSeparator.h"
 
 namespace Rules {
 
@@ -25,7 +24,7 @@ std::string ruleIdOf(const RulesFile& rules, const Violation& v)
 void appendArtifact(std::string& out, const std::string& file, const std::string& root)
 {
     out += "\"artifactLocation\": {\"uri\": ";
-    appendJsonString(out, uriPath(rootRelative(file, root)));
+    Escaping::appendJsonString(out, uriPath(relativeName(file, root)));
     out += ", \"uriBaseId\": \"SRCROOT\"}";
 }
 
@@ -60,7 +59,7 @@ void appendRelated(std::string& out, const FileEdge& edge, const std::string& ro
             if (i == 0)
                 out += ", \"region\": {\"startLine\": " + std::to_string(edge.evidence.via->line) + "}";
             out += "}, \"message\": {\"text\": ";
-            appendJsonString(out, "includes " + rootRelative(chain[i + 1], root));
+            Escaping::appendJsonString(out, "includes " + relativeName(chain[i + 1], root));
             out += "}}";
         }
     }
@@ -79,7 +78,7 @@ void appendResult(std::string& out, std::size_t index, const RulesFile& rules, c
                   const Violation& v, const std::string& root)
 {
     out += "{\"ruleId\": ";
-    appendJsonString(out, ruleIdOf(rules, v));
+    Escaping::appendJsonString(out, ruleIdOf(rules, v));
     out += ", \"ruleIndex\": " + std::to_string(index);
     out += v.known ? ", \"level\": \"note\", \"baselineState\": \"unchanged\"" : ", \"level\": \"error\", \"baselineState\": \"new\"";
     const std::string ruleText = v.rule ? rules.rules[*v.rule].text : std::string("no cycle");
@@ -87,7 +86,7 @@ void appendResult(std::string& out, std::size_t index, const RulesFile& rules, c
     std::string message;
     if (v.kind == Violation::Kind::Edge) {
         shown = &answers.fileEdges[v.fileEdge];
-        message = rootRelative(shown->from, root) + " depends on " + rootRelative(shown->to, root) + " (" +
+        message = relativeName(shown->from, root) + " depends on " + relativeName(shown->to, root) + " (" +
                   joined(shown->types) + "), which the rule \"" + ruleText + "\" does not allow";
     } else {
         std::vector<std::string> names;
@@ -110,7 +109,7 @@ void appendResult(std::string& out, std::size_t index, const RulesFile& rules, c
         }
     }
     out += ", \"message\": {\"text\": ";
-    appendJsonString(out, message);
+    Escaping::appendJsonString(out, message);
     out += "}, \"locations\": [";
     if (shown)
         appendLocation(out, shown->from, edgeLine(*shown), root);
@@ -180,19 +179,19 @@ void writeSarifLog(std::ostream& out, const SarifTool& tool, const RulesFile& ru
 
     std::string text = "{\"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\", \"version\": \"2.1.0\",\n"
                        " \"runs\": [{\"tool\": {\"driver\": {\"name\": ";
-    appendJsonString(text, tool.name);
+    Escaping::appendJsonString(text, tool.name);
     text += ", \"version\": ";
-    appendJsonString(text, tool.version);
+    Escaping::appendJsonString(text, tool.version);
     text += ", \"rules\": [";
     for (std::size_t i = 0; i < descriptors.size(); ++i) {
         text += i ? ",\n  {\"id\": " : "\n  {\"id\": ";
-        appendJsonString(text, descriptors[i].first);
+        Escaping::appendJsonString(text, descriptors[i].first);
         text += ", \"shortDescription\": {\"text\": ";
-        appendJsonString(text, descriptors[i].second);
+        Escaping::appendJsonString(text, descriptors[i].second);
         text += "}, \"defaultConfiguration\": {\"level\": \"error\"}}";
     }
     text += "]}},\n \"originalUriBaseIds\": {\"SRCROOT\": {\"uri\": ";
-    appendJsonString(text, folderUri(root));
+    Escaping::appendJsonString(text, folderUri(root));
     text += "}},\n \"results\": [";
     for (std::size_t i = 0; i < violations.size(); ++i) {
         const Violation& v = violations[i];

@@ -1,7 +1,6 @@
 #include "Rules/TarExtract.h"
 
-#include "Rules/PathSeparator.h"
-#include "Rules/RootRelative.h"
+#include "Platform/PathSeparator.h"
 
 #include <algorithm>
 #include <filesystem>

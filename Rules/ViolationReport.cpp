@@ -1,7 +1,7 @@
 #include "Rules/ViolationReport.h"
 
-#include "Rules/JsonText.h"
-#include "Rules/RootRelative.h"
+#include "Escaping/JsonString.h"
+#include "Platform/PathSeparator.h"
 #include "Rules/ViolationJson.h"
 
 namespace Rules {
@@ -15,17 +15,28 @@ void appendNodeEdgeJson(std::string& line, const DependencyAnswers& answers, std
 {
     const DependencyGraph::NodeEdge& e = answers.edges[edge];
     line += "{\"from\": ";
-    appendJsonString(line, answers.nodes[e.from].name);
+    Escaping::appendJsonString(line, answers.nodes[e.from].name);
     line += ", \"to\": ";
-    appendJsonString(line, answers.nodes[e.to].name);
+    Escaping::appendJsonString(line, answers.nodes[e.to].name);
     line += ", \"weight\": " + std::to_string(e.weight) + "}";
 }
 
-std::string joined(const std::vector<std::string>& items, const char* separator)
+// A name as the text report writes it: as it is, or terminal-safe.
+std::string shown(const std::string& name, Escaping::NameStyle names)
 {
     std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        text += (i ? separator : "") + items[i];
+    Escaping::appendName(text, name, names);
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator, Escaping::NameStyle names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            text += separator;
+        Escaping::appendName(text, items[i], names);
+    }
     return text;
 }
 
@@ -37,32 +48,33 @@ std::string lineList(const std::vector<std::uint32_t>& lines)
     return text;
 }
 
-void writeEdgeText(std::ostream& out, const DependencyAnswers& answers, const Violation& v, const std::string& root)
+void writeEdgeText(std::ostream& out, const DependencyAnswers& answers, const Violation& v, const std::string& root,
+                   Escaping::NameStyle names)
 {
     const FileEdge& edge = answers.fileEdges[v.fileEdge];
-    out << "    " << rootRelative(edge.from, root) << " -> " << rootRelative(edge.to, root) << ": "
-        << joined(edge.types, ", ") << (v.known ? " (known)" : "") << '\n';
+    out << "    " << shown(relativeName(edge.from, root), names) << " -> " << shown(relativeName(edge.to, root), names)
+        << ": " << joined(edge.types, ", ", names) << (v.known ? " (known)" : "") << '\n';
     for (const Dependencies::TypeUse& use : edge.evidence.uses)
-        out << "        " << use.type << " used at " << lineList(use.lines) << '\n';
+        out << "        " << shown(use.type, names) << " used at " << lineList(use.lines) << '\n';
     if (edge.evidence.via) {
         out << "        seen through the #include at line " << edge.evidence.via->line;
         if (edge.evidence.via->chain.size() > 2)
-            out << " (" << joined(relativeFiles(edge.evidence.via->chain, root), " > ") << ")";
+            out << " (" << joined(relativeFiles(edge.evidence.via->chain, root), " > ", names) << ")";
         out << '\n';
     }
 }
 
-void writeCycleText(std::ostream& out, const DependencyAnswers& answers, const Violation& v)
+void writeCycleText(std::ostream& out, const DependencyAnswers& answers, const Violation& v, Escaping::NameStyle names)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> nodeNames;
     for (const std::size_t node : v.nodes)
-        names.push_back(answers.nodes[node].name);
-    out << "    cycle of " << names.size() << " nodes: " << joined(names, ", ") << (v.known ? " (known)" : "")
-        << '\n';
+        nodeNames.push_back(answers.nodes[node].name);
+    out << "    cycle of " << nodeNames.size() << " nodes: " << joined(nodeNames, ", ", names)
+        << (v.known ? " (known)" : "") << '\n';
     for (const std::size_t cut : v.cuts) {
         const DependencyGraph::NodeEdge& e = answers.edges[cut];
-        out << "        cut " << answers.nodes[e.from].name << " -> " << answers.nodes[e.to].name << " (weight "
-            << e.weight << ")\n";
+        out << "        cut " << shown(answers.nodes[e.from].name, names) << " -> "
+            << shown(answers.nodes[e.to].name, names) << " (weight " << e.weight << ")\n";
     }
 }
 
@@ -73,30 +85,30 @@ std::vector<std::string> relativeFiles(const std::vector<std::string>& files, co
     std::vector<std::string> relative;
     relative.reserve(files.size());
     for (const std::string& file : files)
-        relative.push_back(rootRelative(file, root));
+        relative.push_back(relativeName(file, root));
     return relative;
 }
 
 void appendEdgeJson(std::string& line, const FileEdge& edge, const std::string& root)
 {
     line += "{\"from\": ";
-    appendJsonString(line, rootRelative(edge.from, root));
+    Escaping::appendJsonString(line, relativeName(edge.from, root));
     line += ", \"to\": ";
-    appendJsonString(line, rootRelative(edge.to, root));
+    Escaping::appendJsonString(line, relativeName(edge.to, root));
     line += ", \"types\": ";
-    appendJsonStrings(line, edge.types);
+    Escaping::appendJsonStrings(line, edge.types);
     line += ", \"uses\": [";
     for (std::size_t i = 0; i < edge.evidence.uses.size(); ++i) {
         line += i ? ", {\"type\": " : "{\"type\": ";
-        appendJsonString(line, edge.evidence.uses[i].type);
+        Escaping::appendJsonString(line, edge.evidence.uses[i].type);
         line += ", \"lines\": ";
-        appendJsonNumbers(line, edge.evidence.uses[i].lines);
+        Escaping::appendJsonNumbers(line, edge.evidence.uses[i].lines);
         line += '}';
     }
     line += "], \"via\": ";
     if (edge.evidence.via) {
         line += "{\"line\": " + std::to_string(edge.evidence.via->line) + ", \"chain\": ";
-        appendJsonStrings(line, relativeFiles(edge.evidence.via->chain, root));
+        Escaping::appendJsonStrings(line, relativeFiles(edge.evidence.via->chain, root));
         line += '}';
     } else {
         line += "null";
@@ -109,7 +121,7 @@ void appendViolationJson(std::string& line, const RulesFile& rules, const Depend
 {
     line += "{\"violation\": {\"rule\": ";
     if (v.rule) {
-        appendJsonString(line, rules.rules[*v.rule].text);
+        Escaping::appendJsonString(line, rules.rules[*v.rule].text);
         line += ", \"rule_line\": " + std::to_string(rules.rules[*v.rule].line);
     } else {
         line += "\"cycle\", \"rule_line\": 0";
@@ -122,9 +134,9 @@ void appendViolationJson(std::string& line, const RulesFile& rules, const Depend
         for (const std::size_t node : v.nodes)
             names.push_back(answers.nodes[node].name);
         line += ", \"cycle\": ";
-        appendJsonStrings(line, names);
+        Escaping::appendJsonStrings(line, names);
         line += ", \"files\": ";
-        appendJsonStrings(line, relativeFiles(v.files, root));
+        Escaping::appendJsonStrings(line, relativeFiles(v.files, root));
         line += ", \"cuts\": [";
         for (std::size_t i = 0; i < v.cuts.size(); ++i) {
             if (i)
@@ -148,7 +160,7 @@ void writeViolationsJson(std::ostream& out, const RulesFile& rules, const Depend
 }
 
 void writeViolationsText(std::ostream& out, const RulesFile& rules, const DependencyAnswers& answers,
-                         const std::vector<Violation>& violations, const std::string& root)
+                         const std::vector<Violation>& violations, const std::string& root, Escaping::NameStyle names)
 {
     const auto writeGroup = [&](const std::optional<std::size_t>& rule, const std::string& heading) {
         std::size_t count = 0, known = 0;
@@ -166,14 +178,14 @@ void writeViolationsText(std::ostream& out, const RulesFile& rules, const Depend
         for (const Violation& v : violations)
             if (v.rule == rule) {
                 if (v.kind == Violation::Kind::Edge)
-                    writeEdgeText(out, answers, v, root);
+                    writeEdgeText(out, answers, v, root, names);
                 else
-                    writeCycleText(out, answers, v);
+                    writeCycleText(out, answers, v, names);
             }
         out << '\n';
     };
     for (std::size_t r = 0; r < rules.rules.size(); ++r)
-        writeGroup(r, rules.rules[r].text + " (line " + std::to_string(rules.rules[r].line) + ")");
+        writeGroup(r, shown(rules.rules[r].text, names) + " (line " + std::to_string(rules.rules[r].line) + ")");
     writeGroup(std::nullopt, "cycles");
     const std::size_t fresh = newViolations(violations);
     out << violations.size() << (violations.size() == 1 ? " violation: " : " violations: ") << fresh << " new, "

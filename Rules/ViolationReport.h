@@ -6,7 +6,9 @@
 // violation: the file edge with its types, the lines of the depending file
 // where each type is used and the #include it is seen through; a cycle with
 // its nodes and cut edges. A known violation is marked "(known)". A last
-// line counts the new and the known ones.
+// line counts the new and the known ones. Names (paths, types, nodes, the
+// rules' text) are written in the given style: as they are, or
+// terminal-safe when the text goes to a terminal.
 //
 // JSON Lines, one line per violation, in the check's order, keys in this
 // order, paths relative to ROOT with "/" between folders:
@@ -22,6 +24,7 @@
 // "rule_line": 0. Strings are escaped as the --deps report's are.
 
 #include "DependencyGraph/DependencyAnswers.h"
+#include "Escaping/TerminalText.h"
 #include "Rules/RuleCheck.h"
 #include "Rules/RulesFile.h"
 
@@ -32,7 +35,8 @@
 namespace Rules {
 
 void writeViolationsText(std::ostream& out, const RulesFile& rules, const DependencyGraph::DependencyAnswers& answers,
-                         const std::vector<Violation>& violations, const std::string& root);
+                         const std::vector<Violation>& violations, const std::string& root,
+                         Escaping::NameStyle names = Escaping::NameStyle::Raw);
 void writeViolationsJson(std::ostream& out, const RulesFile& rules, const DependencyGraph::DependencyAnswers& answers,
                          const std::vector<Violation>& violations, const std::string& root);
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
-namespace Analyze {
+namespace Escaping {
 
 std::size_t utf8SequenceLength(std::string_view bytes, std::size_t i);
 
-} // namespace Analyze
+} // namespace Escaping

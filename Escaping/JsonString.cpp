@@ -1,8 +1,8 @@
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 
-#include "Analyze/Utf8.h"
+#include "Escaping/Utf8.h"
 
-namespace Analyze {
+namespace Escaping {
 
 namespace {
 
@@ -53,4 +53,31 @@ void appendJsonString(std::string& out, std::string_view bytes)
     out += '"';
 }
 
-} // namespace Analyze
+namespace {
+
+// A JSON array of `items`, each written by `appendItem`.
+template <typename Item, typename AppendItem>
+void appendJsonArray(std::string& out, const std::vector<Item>& items, AppendItem appendItem)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += ", ";
+        appendItem(out, items[i]);
+    }
+    out += ']';
+}
+
+} // namespace
+
+void appendJsonStrings(std::string& out, const std::vector<std::string>& items)
+{
+    appendJsonArray(out, items, [](std::string& text, const std::string& item) { appendJsonString(text, item); });
+}
+
+void appendJsonNumbers(std::string& out, const std::vector<std::uint32_t>& items)
+{
+    appendJsonArray(out, items, [](std::string& text, std::uint32_t item) { text += std::to_string(item); });
+}
+
+} // namespace Escaping

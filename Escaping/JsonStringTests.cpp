@@ -1,4 +1,4 @@
-#include "Analyze/JsonString.h"
+#include "Escaping/JsonString.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 std::string json(const std::string& bytes)
 {
     std::string out = "prefix ";
-    Analyze::appendJsonString(out, bytes);
+    Escaping::appendJsonString(out, bytes);
     return out;
 }
 

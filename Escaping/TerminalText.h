@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace Analyze {
+namespace Escaping {
 
 void appendTerminalSafe(std::string& out, std::string_view name);
 std::string terminalSafe(std::string_view name);
@@ -26,4 +26,4 @@ enum class NameStyle { Raw, TerminalSafe };
 
 void appendName(std::string& out, std::string_view name, NameStyle style);
 
-} // namespace Analyze
+} // namespace Escaping

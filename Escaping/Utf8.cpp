@@ -1,6 +1,6 @@
-#include "Analyze/Utf8.h"
+#include "Escaping/Utf8.h"
 
-namespace Analyze {
+namespace Escaping {
 
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
 {
@@ -35,4 +35,4 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
     return length;
 }
 
-} // namespace Analyze
+} // namespace Escaping

@@ -1,8 +1,8 @@
-#include "Analyze/TerminalText.h"
+#include "Escaping/TerminalText.h"
 
-#include "Analyze/Utf8.h"
+#include "Escaping/Utf8.h"
 
-namespace Analyze {
+namespace Escaping {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string terminalSafe(std::string_view name)
     return out;
 }
 
-} // namespace Analyze
+} // namespace Escaping

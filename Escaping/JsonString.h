@@ -11,11 +11,19 @@
 // decoder that maps U+DC80..U+DCFF back to the bytes 0x80..0xFF, such as the
 // "surrogateescape" error handler, gives the original path).
 
+//
+// appendJsonStrings and appendJsonNumbers write a JSON array of such strings,
+// or of numbers, with ", " between the items.
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace Analyze {
+namespace Escaping {
 
 void appendJsonString(std::string& out, std::string_view bytes);
+void appendJsonStrings(std::string& out, const std::vector<std::string>& items);
+void appendJsonNumbers(std::string& out, const std::vector<std::uint32_t>& items);
 
-} // namespace Analyze
+} // namespace Escaping
