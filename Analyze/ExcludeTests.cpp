@@ -2,6 +2,7 @@
 // excluded header still lends its macros, that it is no node of --deps and
 // defines no type of --types, and that a malformed glob is a usage error.
 #include "Analyze/AnalyzeProgram.h"
+#include "Analyze/InProcessRun.h"
 #include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,11 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = Analyze::InProcessRun;
 
 Outcome analyze(const std::vector<std::string>& arguments)
 {
-    std::ostringstream out, err;
-    Outcome run;
-    run.status = Analyze::runAnalyze(arguments, out, err, false);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+    return Analyze::runInProcess(arguments);
 }
 
 // The labels of the dot report's nodes (paths relative to ROOT, "/" on every

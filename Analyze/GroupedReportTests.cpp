@@ -2,7 +2,7 @@
 // grouping (folders, their first folder, components across .h, .cpp and
 // .inl, ROOT's own files as "."), the node edges and their counts, the
 // cycles that grouping makes, and the levels, in JSON and in text.
-#include "Analyze/AnalyzeProgram.h"
+#include "Analyze/InProcessRun.h"
 #include "TestSupport/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,7 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = Analyze::InProcessRun;
 
 // The tree, by file:
 //   main.cpp -> core/engine.h -> core/types.h -> util.h
@@ -40,13 +36,7 @@ protected:
     }
     Outcome analyze(const std::string& by, const std::string& format)
     {
-        std::ostringstream out, err;
-        Outcome run;
-        run.status = Analyze::runAnalyze({"--deps", "--by", by, "--format", format, tree.path(), "*.h", "*.cpp", "*.inl"},
-                                         out, err, false);
-        run.out = out.str();
-        run.err = err.str();
-        return run;
+        return Analyze::runInProcess({"--deps", "--by", by, "--format", format, tree.path(), "*.h", "*.cpp", "*.inl"});
     }
     TestFolder tree;
 };
