@@ -45,7 +45,8 @@ def ours_deps(exe, lib, jobs, excluded):
     objs, status, err, bad = L.run_json_lines(cmd)
     edges = {}
     for o in objs:
-        if "cycle" in o:
+        # The report's other lines (cycles, levels, cuts, the summary) are no edges.
+        if any(key in o for key in ("cycle", "node", "cut", "summary", "violation")):
             continue
         try:
             a, b = o["from"], o["to"]
