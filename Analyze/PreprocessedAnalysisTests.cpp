@@ -171,6 +171,12 @@ TEST(PreprocessedAnalysis, TypesThatMacrosDefineOrName)
           {"w.h", "#include \"api.h\"\nnamespace lib {\nclass Lib_API Widget : public Base {};\n}\n"}},
          {},
          "lib::Widget@3"},
+        {"macros after the name, from an included header",
+         {{"api.h", "#define EXPORT\n#define DEPRECATED [[deprecated]]\n#define UNDERLYING(t) : t\n"},
+          {"w.h", "#include \"api.h\"\nclass Name EXPORT : Base {};\ntypedef int result_type DEPRECATED;\n"
+                  "enum type UNDERLYING(unsigned char) { a, b };\n"}},
+         {},
+         "Name@2 result_type@3 type@4"},
         {"an unknown word before the name is no name",
          {{"w.h", "namespace lib {\nclass Lib_API Widget {};\n}\n"}}, {}, "lib::Widget@2"},
         {"a namespace opened by a macro from an .inc file that no pattern matches",

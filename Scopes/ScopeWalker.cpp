@@ -12,16 +12,6 @@ using Tokenizer::TokenKind;
 
 namespace {
 
-// Export and attribute macros are spelled in capitals: a word with no
-// lower-case letter before a class name is taken for one.
-bool looksLikeMacro(std::string_view word)
-{
-    for (char c : word)
-        if ((c >= 'a' && c <= 'z') || c == ':')
-            return false;
-    return true;
-}
-
 bool isClassKey(const Token& t)
 {
     return t.is(Keyword::Class) || t.is(Keyword::Struct) || t.is(Keyword::Union);
@@ -179,7 +169,9 @@ void ScopeWalker::take(const Token& t)
         }
         break;
     case Phase::UsingName:
-        if (startSkipIfAttribute(t) || (t.kind == TokenKind::Identifier && looksLikeMacro(t.text(text))))
+        // "using A B = C;" is no declaration unless B is a macro (an
+        // attribute written through one): every word before the '=' is one.
+        if (startSkipIfAttribute(t) || t.kind == TokenKind::Identifier)
             break;
         if (t.is(Punct::LParen) && state.previous.offset != state.statement.name.offset) {
             startSkip(SkipKind::Parens, 1); // "using T _DEPRECATED_SUGGEST("U") = U;"
@@ -409,8 +401,9 @@ void ScopeWalker::declaration(const Token& t)
                 openCode(st);
             return;
         case Punct::LParen:
-            st.macroCall = st.onlyWords && st.leadingWords == 1 && state.previous.kind == TokenKind::Identifier &&
-                           looksLikeMacro(state.previous.text(text));
+            // "WORD(...)" as the whole start of a declaration: a constructor or
+            // a macro; if a word follows the ')', only a macro.
+            st.macroCall = st.onlyWords && st.leadingWords == 1 && state.previous.kind == TokenKind::Identifier;
             st.sawParens = true;
             st.onlyWords = false;
             startSkip(SkipKind::Parens, 1);
@@ -466,7 +459,7 @@ void ScopeWalker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.afterArguments = false;
     state.head.templateArguments = false;
     state.head.sawFinal = false;
-    state.head.trailingMacro = false;
+    state.head.macroArguments = false;
     state.head.inlineNamespace = false;
     state.head.inlineComponent = false;
     state.head.candidates = 0;
@@ -492,11 +485,6 @@ bool ScopeWalker::headWord(const Token& t)
     if (h.haveName && w == "final" && !h.sawFinal) {
         h.sawFinal = true;
         h.afterArguments = true;
-        return true;
-    }
-    if (h.haveName && !h.afterArguments && !looksLikeMacro(h.written) && looksLikeMacro(w)) {
-        h.trailingMacro = true; // "enum type UNDERLYING(char) {", "class Name EXPORT {"
-        h.trailing = t;         // or a declarator: "typedef struct tag NAME;"
         return true;
     }
     if (h.haveName && h.afterArguments)
@@ -526,13 +514,19 @@ void ScopeWalker::abortHead(const Token& t)
         // "typedef struct tag name;": the elaborated type declares its tag.
         if (state.head.candidates == 2 && state.head.kind != TypeKind::Enum && !inCode())
             listener.declaration(*this, state.head.kind, state.head.firstWritten, state.head.firstLine);
-        if (state.head.candidates >= 2)
+        if (state.head.macroArguments) {
+            st.name = state.head.beforeParens; // "typedef struct S F(int);"
+            st.declaratorDone = true;
+        } else if (state.head.candidates >= 2) {
             st.name = state.previous;
-        else if (state.head.trailingMacro)
-            st.name = state.head.trailing;
+        }
+        state.head.macroArguments = false;
         typedefDeclarator(t);
     } else {
         st.onlyWords = false;
+        if (state.head.macroArguments)
+            st.sawParens = true; // "struct S f(int) {": a function's body follows
+        state.head.macroArguments = false;
         declaration(t);
     }
 }
@@ -543,6 +537,31 @@ void ScopeWalker::abortHead(const Token& t)
 bool ScopeWalker::headToken(const Token& t)
 {
     Head& h = state.head;
+    if (h.macroArguments) {
+        // A name in a head is never followed by '(': either the head was a
+        // type followed by a declarator ("struct S f(int);", "struct S f(int)
+        // {"), or the word was a function-like macro. The reading that needs
+        // no macro is taken when the language allows it; only a word, a base
+        // clause or attributes after the ')', or a '{' after a lone word,
+        // need the macro ("class DECL(x) M {", "class N EXPORT(x) : B {").
+        const bool headGoesOn = t.kind == TokenKind::Identifier || t.is(Punct::Colon) ||
+                                t.is(Punct::AttributeOpen) || t.is(Keyword::Attribute) || t.is(Keyword::Declspec) ||
+                                t.is(Keyword::Alignas) || (t.is(Punct::LBrace) && h.candidates < 2);
+        if (!headGoesOn) {
+            abortHead(t);
+            return true;
+        }
+        h.macroArguments = false;
+        if (h.candidates >= 2) {
+            h.written = h.firstWritten;
+            h.nameLine = h.firstLine;
+            h.candidates = 1;
+        } else {
+            h.haveName = false;
+            h.written.clear();
+            h.candidates = 0;
+        }
+    }
     if (startSkipIfAttribute(t))
         return true;
     if (t.kind == TokenKind::Identifier) {
@@ -553,15 +572,16 @@ bool ScopeWalker::headToken(const Token& t)
     switch (t.punct()) {
     case Punct::ColonColon: h.colonColon = true; return true;
     case Punct::LParen:
-        if (h.trailingMacro) {
-            h.trailingMacro = false;
+        if (h.haveName && !h.afterArguments && !h.colonColon && state.previous.kind == TokenKind::Identifier) {
+            h.macroArguments = true;
+            h.beforeParens = state.previous;
             startSkip(SkipKind::Parens, 1);
             return true;
         }
         return false;
     case Punct::Semicolon:
         if (state.statement.resume != Phase::Typedef) {
-            if (h.haveName && h.candidates == 1 && !h.afterArguments && !h.trailingMacro &&
+            if (h.haveName && h.candidates == 1 && !h.afterArguments &&
                 state.statement.phase == Phase::ClassHead && !inCode())
                 listener.declaration(*this, h.kind, h.written, h.nameLine);
             resetStatement();
@@ -583,14 +603,6 @@ void ScopeWalker::classHead(const Token& t)
             h.afterArguments = true;
             h.templateArguments = true;
             startSkip(SkipKind::Angles, 1);
-            return;
-        }
-        break;
-    case Punct::LParen:
-        if (h.haveName && !h.afterArguments && looksLikeMacro(h.written)) {
-            h.haveName = false;
-            h.written.clear();
-            startSkip(SkipKind::Parens, 1);
             return;
         }
         break;
@@ -658,9 +670,8 @@ void ScopeWalker::typedefDeclarator(const Token& t)
     if (t.kind == TokenKind::Identifier) {
         if (st.colonColon || !st.typeDone)
             st.typeDone = true;
-        else if (!st.declaratorDone && (st.name.kind == TokenKind::End || state.previous.offset != st.name.offset ||
-                                        !looksLikeMacro(t.text(text))))
-            st.name = t; // else an attribute macro after the name: "typedef T type _DEPRECATED;"
+        else if (!st.declaratorDone)
+            st.name = t;
         st.colonColon = false;
         return;
     }

@@ -89,8 +89,8 @@ private:
         bool afterArguments = false;
         bool templateArguments = false; // "<...>" after the name, not only "final"
         bool sawFinal = false;
-        bool trailingMacro = false; // a macro word after the name
-        Tokenizer::Token trailing;  // that word
+        bool macroArguments = false; // a '(' after a word of the head, skipped
+        Tokenizer::Token beforeParens; // that word
         bool inlineNamespace = false;
         bool inlineComponent = false;
         int candidates = 0;
