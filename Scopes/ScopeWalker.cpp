@@ -24,8 +24,8 @@ TypeKind classKind(const Token& t)
 
 } // namespace
 
-ScopeWalker::ScopeWalker(std::string_view source, ScopeListener& listener_)
-    : text(source), listener(listener_)
+ScopeWalker::ScopeWalker(std::string_view source, ScopeListener& listener_, const ScopeMacros* macros_)
+    : text(source), listener(listener_), macros(macros_)
 {
 }
 
@@ -116,10 +116,14 @@ void ScopeWalker::take(const Token& t)
 {
     if (!frames.empty() && frames.back().kind == ScopeKind::Code) {
         Frame& f = frames.back();
-        if (t.is(Punct::LBrace))
-            ++f.codeDepth;
-        else if (t.is(Punct::RBrace) && --f.codeDepth == 0)
+        if (t.is(Punct::LBrace)) {
+            if (frames.size() < maxCodeDepth && f.codeDepth == 1)
+                openCode(state.statement, CodeKind::Braces);
+            else
+                ++f.codeDepth;
+        } else if (t.is(Punct::RBrace) && --f.codeDepth == 0) {
             close();
+        }
         return;
     }
     if (state.skip.kind != SkipKind::None && takeSkipped(t))
@@ -396,9 +400,9 @@ void ScopeWalker::declaration(const Token& t)
         case Punct::RBrace: close(); return;
         case Punct::LBrace:
             if (st.sawParens && !st.sawAssign)
-                openCode(Statement{});
+                openCode(Statement{}, CodeKind::FunctionBody);
             else
-                openCode(st);
+                openCode(st, CodeKind::Braces);
             return;
         case Punct::LParen:
             // "WORD(...)" as the whole start of a declaration: a constructor or
@@ -449,6 +453,33 @@ void ScopeWalker::word(const Token& t)
     const std::string_view w = nameOf(t);
     const bool afterInline = state.previous.is(Keyword::Inline);
     listener.macroWord(*this, w, afterInline);
+    if (macros != nullptr)
+        followMacro(w, afterInline);
+}
+
+// The scopes a namespace macro opens and closes, as if its expansion were
+// written: "inline LIB_BEGIN" makes its first namespace inline.
+void ScopeWalker::followMacro(std::string_view word, bool afterInline)
+{
+    steps.clear();
+    if (!macros->stepsOf(word, steps))
+        return;
+    followingMacro = true;
+    bool first = true;
+    for (const MacroScopeStep& step : steps) {
+        if (!step.opens) {
+            if (!frames.empty())
+                close();
+        } else if (step.kind == ScopeKind::Code) {
+            openCode(Statement{}, CodeKind::Braces);
+        } else {
+            const ScopeKind kind = afterInline && first && step.kind == ScopeKind::Namespace
+                                       ? ScopeKind::InlineNamespace : step.kind;
+            push(kind, step.name.empty() ? std::string_view{} : keep(step.name), Statement{});
+        }
+        first = false;
+    }
+    followingMacro = false;
 }
 
 void ScopeWalker::beginHead(Phase phase, TypeKind kind, Phase resume)
@@ -648,7 +679,7 @@ void ScopeWalker::openClass()
     push(ScopeKind::Class, state.head.haveName ? keep(state.head.written) : std::string_view{}, after);
 }
 
-void ScopeWalker::openEnum() { openCode(defineHead()); }
+void ScopeWalker::openEnum() { openCode(defineHead(), CodeKind::EnumBody); }
 
 void ScopeWalker::emitTypedefName()
 {
@@ -715,7 +746,7 @@ void ScopeWalker::typedefDeclarator(const Token& t)
         emitTypedefName();
         resetStatement();
         break;
-    case Punct::LBrace: openCode(st); break;
+    case Punct::LBrace: openCode(st, CodeKind::Braces); break;
     case Punct::RBrace: close(); break;
     default: break;
     }
@@ -762,16 +793,17 @@ void ScopeWalker::namespaceHead(const Token& t)
 
 void ScopeWalker::push(ScopeKind kind, std::string_view name, const Statement& resumeWith)
 {
-    frames.push_back(Frame{kind, name, resumeWith, 0});
+    frames.push_back(Frame{kind, name, resumeWith, 0, ++serials});
     state.statement = Statement{};
     state.skip = Skip{};
     listener.scopeOpened(*this, kind, name);
 }
 
-void ScopeWalker::openCode(const Statement& resumeWith)
+void ScopeWalker::openCode(const Statement& resumeWith, CodeKind kind)
 {
-    frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1});
+    frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1, ++serials});
     state.statement = Statement{};
+    listener.codeOpened(*this, kind);
 }
 
 void ScopeWalker::close()
@@ -786,6 +818,8 @@ void ScopeWalker::close()
     state.skip = Skip{};
     if (f.kind != ScopeKind::Code)
         listener.scopeClosed(*this);
+    else
+        listener.codeClosed(*this);
 }
 
 } // namespace Scopes
