@@ -183,6 +183,11 @@ void UseScanner::conditional(const Scopes::ScopeWalker& walker, Tokenizer::Direc
 // the scopes here follow, each keeping what was gathered in it.
 void UseScanner::resync(const Scopes::ScopeWalker& walker)
 {
+    bool same = frames.size() == walker.depth() + 1;
+    for (std::size_t level = 0; same && level < walker.depth(); ++level)
+        same = frames[level + 1].serial == walker.serialAt(level);
+    if (same)
+        return;
     constexpr std::uint32_t moved = 0xffffffffu;
     std::vector<Frame> rebuilt;
     rebuilt.push_back(std::move(frames.front()));
