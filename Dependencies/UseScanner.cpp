@@ -171,12 +171,20 @@ void UseScanner::conditional(const Scopes::ScopeWalker& walker, Tokenizer::Direc
 {
     takePending();
     if (kind == Tokenizer::DirectiveKind::If) {
-        ++openConditionals;
+        snapshots.push_back(lastSerial);
         return;
     }
     resync(walker);
-    if (kind == Tokenizer::DirectiveKind::Endif && openConditionals > 0 && --openConditionals == 0)
-        parked.clear();
+    if (kind != Tokenizer::DirectiveKind::Endif) {
+        if (!snapshots.empty())
+            snapshots.back() = lastSerial;
+        return;
+    }
+    if (!snapshots.empty())
+        snapshots.pop_back();
+    // What no open conditional can put back is dropped.
+    for (auto it = parked.begin(); it != parked.end();)
+        it = snapshots.empty() || it->first > snapshots.back() ? parked.erase(it) : std::next(it);
 }
 
 // A branch's #else or #endif may put back the walker's frames as they were:
@@ -735,6 +743,7 @@ void UseScanner::openFrame(const Pending& opened)
     Statement& st = statement();
     const Frame& parent = frames.back();
     Frame frame{FrameKind::Block, parent.scope, {}, {}, {}, {}, opened.serial};
+    lastSerial = std::max(lastSerial, opened.serial);
 
     switch (opened.kind) {
     case ScopeKind::Namespace:
@@ -803,8 +812,8 @@ void UseScanner::closeFrame()
     if (frames.size() == 1)
         return; // an unbalanced brace
     const FrameKind closed = frames.back().kind;
-    if (openConditionals > 0)
-        parked.emplace(frames.back().serial, std::move(frames.back()));
+    if (!snapshots.empty() && frames.back().serial <= snapshots.back())
+        parked.emplace(frames.back().serial, std::move(frames.back())); // a branch may put it back
     frames.pop_back();
     while (!shadows.empty() && shadows.back().depth >= frames.size())
         shadows.pop_back();

@@ -213,8 +213,11 @@ private:
     std::string_view text; // the file being scanned
     std::vector<Frame> frames; // the global scope, then one per frame of the walker
     std::vector<Pending> pending;
-    std::unordered_map<std::uint32_t, Frame> parked; // closed inside a conditional that may put them back
-    int openConditionals = 0;
+    // Scopes closed that a conditional's #else or #endif may put back: those
+    // open when the conditional's latest #if, #elif or #else was read.
+    std::unordered_map<std::uint32_t, Frame> parked;
+    std::vector<std::uint32_t> snapshots; // per open conditional: the highest serial then
+    std::uint32_t lastSerial = 0; // the highest serial opened so far
     std::vector<TemplateShadow> shadows;
     Chain chain;
     bool inChain = false;

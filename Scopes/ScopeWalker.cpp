@@ -545,13 +545,8 @@ void ScopeWalker::abortHead(const Token& t)
         // "typedef struct tag name;": the elaborated type declares its tag.
         if (state.head.candidates == 2 && state.head.kind != TypeKind::Enum && !inCode())
             listener.declaration(*this, state.head.kind, state.head.firstWritten, state.head.firstLine);
-        if (state.head.macroArguments) {
-            st.name = state.head.beforeParens; // "typedef struct S F(int);"
-            st.declaratorDone = true;
-        } else if (state.head.candidates >= 2) {
+        if (state.head.candidates >= 2)
             st.name = state.previous;
-        }
-        state.head.macroArguments = false;
         typedefDeclarator(t);
     } else {
         st.onlyWords = false;
@@ -603,9 +598,11 @@ bool ScopeWalker::headToken(const Token& t)
     switch (t.punct()) {
     case Punct::ColonColon: h.colonColon = true; return true;
     case Punct::LParen:
-        if (h.haveName && !h.afterArguments && !h.colonColon && state.previous.kind == TokenKind::Identifier) {
+        // In a typedef the head is a type, and a '(' after it begins a
+        // declarator: "typedef enum status (read)(int);".
+        if (h.haveName && !h.afterArguments && !h.colonColon && state.previous.kind == TokenKind::Identifier &&
+            state.statement.resume != Phase::Typedef) {
             h.macroArguments = true;
-            h.beforeParens = state.previous;
             startSkip(SkipKind::Parens, 1);
             return true;
         }

@@ -107,7 +107,6 @@ private:
         bool templateArguments = false; // "<...>" after the name, not only "final"
         bool sawFinal = false;
         bool macroArguments = false; // a '(' after a word of the head, skipped
-        Tokenizer::Token beforeParens; // that word
         bool inlineNamespace = false;
         bool inlineComponent = false;
         int candidates = 0;

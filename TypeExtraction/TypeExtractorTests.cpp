@@ -106,6 +106,7 @@ TEST(ExtractTypes, TypedefsAndAliases)
         {"typedef enum { a, b } E;", "typedef E@1"},
         {"typedef void (*F)(int);\ntypedef int (__stdcall *G)(char*, int);", "typedef F@1, typedef G@2"},
         {"typedef void H(int x);\ntypedef int (*(*FP)(int))[3];", "typedef H@1, typedef FP@2"},
+        {"typedef enum status (reader)(int);\ntypedef struct id (get_id)(void);", "typedef reader@1, typedef get_id@2"},
         {"typedef void (CDECL *W)(void* c, const char* m, ...) ATTR_FORMAT(2, 3), (*X)(int);",
          "typedef W@1, typedef X@1"},
         {"typedef std::map<int, std::vector<int>> M;\ntypedef typename T::template R<U>::type type;",
