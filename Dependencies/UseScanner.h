@@ -70,7 +70,8 @@ public:
     // `makeContext()[f]`: 0, or f's place in the rest of the units that
     // include `file` (IncludeGraph::context); called at most once, when a
     // use is first looked for there. `macros`: the tree's
-    // namespace macros (may be null), followed where they are used;
+    // namespace macros (may be null), which the walker follows where a
+    // declaration starts;
     // `macroUses`: the tree's macros that write type names (may be null).
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
                std::function<std::vector<std::uint32_t>()> makeContext,

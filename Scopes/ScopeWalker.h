@@ -16,8 +16,9 @@
 // namespace macros, known in the dependency pass); without them a word that
 // may open or close namespaces is only told to the listener, and the merge
 // replays the scopes once the macros of every file are known. Code braces
-// are scopes too (told as codeOpened/codeClosed), tracked down to
-// maxCodeDepth frames; braces deeper than that are only counted. Never throws on bad input; unbalanced braces are ignored.
+// are scopes too (told as codeOpened/codeClosed); a code brace is pushed as a
+// frame only while the stack is below maxCodeDepth, deeper ones are only
+// counted. Never throws on bad input; unbalanced braces are ignored.
 // Not thread-safe itself; separate walkers may run at once.
 //
 // Usage:
@@ -67,8 +68,8 @@ public:
     // and #endif put back frames as they were, without telling).
     ScopeKind kindAt(std::size_t level) const { return frames[level].kind; }
     std::uint32_t serialAt(std::size_t level) const { return frames[level].serial; }
-    // While scopeOpened or scopeClosed is told: whether a followed macro,
-    // not a brace, opened or closed the scope.
+    // While a scope or code scope is told opened or closed: whether a
+    // followed macro, not a brace, opened or closed it.
     bool fromMacro() const { return followingMacro; }
     // While a class head's definition is reported: whether template
     // arguments follow its name ("template <> struct hash<int> {").
