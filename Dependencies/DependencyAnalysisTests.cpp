@@ -349,14 +349,15 @@ TEST(DependencyAnalysis, WhatIsNotAUse)
           {"g.h", ""}},
          {"g.h: T S"},
          {"g.h: T"}},
-        // Braces in a default argument are no scope; a comparison in
-        // parentheses in a template head ends it all the same.
-        {"a parameter hides a type in its function's body",
+        // Angles in parentheses in a template head are no brackets of it,
+        // and braces in a default argument are no scope.
+        {"a template head with angles in parentheses ends; a parameter hides a type in its body",
          {{"m.h", "#include \"g.h\"\ntemplate <class T, E<(F<T>::v), int> = 0>\n"
-                  "auto w(T value, int loc = {}) -> int { value = -value; return 0; }\n"},
+                  "auto w(T value, int loc = {}) -> int { value = -value; return 0; }\n"
+                  "template <class U, class = decltype(F<U>())> struct Box : Base { Inner i; };\n"},
           {"g.h", ""}},
-         {"g.h: value E F"},
-         {"g.h: E F"}},
+         {"g.h: value E F Base Base::Inner"},
+         {"g.h: Base Base::Inner E F"}},
         {"functions and variables that share a type's name",
          {{"m.h", "#include \"g.h\"\nint stat(const char*);\nvoid f() { stat(\"a\"); struct stat buf; }\n"
                   "void g(int T) { T = 2; }\n"},

@@ -618,7 +618,9 @@ void UseScanner::onToken(const Token& token)
             st.parens = 0;
             if (shadows.size() < maxDepth)
                 shadows.push_back({frames.size(), {}});
-        } else if (st.parens == 0 || st.head == Head::TemplateParams) {
+        } else if (st.parens == 0) {
+            // In parentheses an angle is no bracket the head counts: "(a < b)",
+            // "decltype(f<T>())" (neither is its '>').
             if (classHead && st.angles == 0 && !st.classNames.empty())
                 st.specialisation = true;
             ++st.angles;
