@@ -5,7 +5,6 @@
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/TypeIndex.h"
 #include "Dependencies/UseScanner.h"
-#include "Tokenizer/Lexer.h"
 
 #include <algorithm>
 #include <limits>
@@ -92,11 +91,7 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
                        data->macroUses.empty() ? nullptr : &data->macroUses);
     // The text is the file's live text: the branches its macros decide are
     // gone already, and directives use nothing.
-    Tokenizer::Lexer lexer(source);
-    for (Tokenizer::Token token = lexer.next(); token.kind != Tokenizer::TokenKind::End; token = lexer.next())
-        if (token.kind != Tokenizer::TokenKind::Directive)
-            scanner.feed(token, source);
-    scanner.finish();
+    scanner.scan(source);
     result.cuts = scanner.cuts();
 
     // Uses come sorted by file number, then name id, then line; the result

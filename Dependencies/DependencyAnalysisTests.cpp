@@ -136,6 +136,13 @@ TEST(DependencyAnalysis, ScopesAndQualifiedNames)
          {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace y { x::T t; }\n"}, x, y},
          {"x.h: x::T x::U", "y.h: y::T"},
          {"x.h: x::T"}},
+        // The scopes of the branch read first go on after the #endif, as for
+        // a compiler that reads one of them.
+        {"namespaces opened differently in the branches of a conditional",
+         {{"m.h", "#include \"x.h\"\n#ifdef X\nnamespace a {\n#else\nnamespace b {\n#endif\nT t;\n}\nT u;\n"},
+          {"x.h", ""}},
+         {"x.h: T a::T b::T"},
+         {"x.h: T a::T"}},
         {"a leading :: means the global namespace",
          {{"m.h", "#include \"x.h\"\n#include \"y.h\"\nnamespace y { ::x::T a; }\n"},
           x,
@@ -342,6 +349,15 @@ TEST(DependencyAnalysis, WhatIsNotAUse)
           {"g.h", ""}},
          {"g.h: T S"},
          {"g.h: T"}},
+        // Angles in parentheses in a template head are no brackets of it,
+        // and braces in a default argument are no scope.
+        {"a template head with angles in parentheses ends; a parameter hides a type in its body",
+         {{"m.h", "#include \"g.h\"\ntemplate <class T, E<(F<T>::v), int> = 0>\n"
+                  "auto w(T value, int loc = {}) -> int { value = -value; return 0; }\n"
+                  "template <class U, class = decltype(F<U>())> struct Box : Base { Inner i; };\n"},
+          {"g.h", ""}},
+         {"g.h: value E F Base Base::Inner"},
+         {"g.h: Base Base::Inner E F"}},
         {"functions and variables that share a type's name",
          {{"m.h", "#include \"g.h\"\nint stat(const char*);\nvoid f() { stat(\"a\"); struct stat buf; }\n"
                   "void g(int T) { T = 2; }\n"},

@@ -1,5 +1,7 @@
 #include "Dependencies/UseScanner.h"
 
+#include "Scopes/ScopeWalker.h"
+
 #include <algorithm>
 
 namespace Dependencies {
@@ -41,8 +43,8 @@ void addOnce(List& list, Value&& value)
         list.push_back(std::forward<Value>(value));
 }
 
-// Deeper nesting than this is counted, not tracked, so that a file of
-// nothing but braces costs no memory per brace.
+// Template heads nested deeper than this shadow nothing more, so that a
+// file of endless template heads costs no memory per head.
 constexpr std::size_t maxDepth = 1024;
 
 // Macros within macros are followed this deep, and one expansion yields at
@@ -93,7 +95,135 @@ UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vect
                                   &declared},
       lookup(index, sight)
 {
-    frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}});
+    treeMacros.macros = macros;
+    frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}, 0});
+}
+
+bool UseScanner::TreeMacros::stepsOf(std::string_view word, std::vector<Scopes::MacroScopeStep>& steps) const
+{
+    const std::vector<TypeExtraction::MacroStep>* found = macros->find(word);
+    if (found == nullptr)
+        return false;
+    for (const TypeExtraction::MacroStep& step : *found)
+        if (step.kind == TypeExtraction::MacroStep::Kind::Close)
+            steps.push_back({false, Scopes::ScopeKind::Namespace, {}});
+        else if (step.kind == TypeExtraction::MacroStep::Kind::Open)
+            steps.push_back({true, step.scope, step.name});
+    return true;
+}
+
+void UseScanner::scan(std::string_view source)
+{
+    text = source;
+    Scopes::ScopeWalker walker(source, *this, macros != nullptr ? &treeMacros : nullptr);
+    walker.run();
+    finish();
+}
+
+void UseScanner::token(const Scopes::ScopeWalker&, const Token& token)
+{
+    feed(token, text);
+    takePending(); // a brace that the reading of names skipped still opens or closes its scope
+}
+
+void UseScanner::scopeOpened(const Scopes::ScopeWalker& walker, Scopes::ScopeKind kind, std::string_view name)
+{
+    const Pending opened{true, kind, Scopes::CodeKind::Braces, name, walker.serialAt(walker.depth() - 1)};
+    if (walker.fromMacro())
+        openFrame(opened);
+    else
+        pending.push_back(opened);
+}
+
+void UseScanner::codeOpened(const Scopes::ScopeWalker& walker, Scopes::CodeKind kind)
+{
+    pending.push_back({true, Scopes::ScopeKind::Code, kind, {}, walker.serialAt(walker.depth() - 1)});
+}
+
+void UseScanner::scopeClosed(const Scopes::ScopeWalker& walker)
+{
+    if (walker.fromMacro())
+        closeFrame();
+    else
+        pending.push_back({false, Scopes::ScopeKind::Code, Scopes::CodeKind::Braces, {}, 0});
+}
+
+void UseScanner::codeClosed(const Scopes::ScopeWalker& walker)
+{
+    if (walker.fromMacro())
+        closeFrame();
+    else
+        pending.push_back({false, Scopes::ScopeKind::Code, Scopes::CodeKind::Braces, {}, 0});
+}
+
+void UseScanner::takePending()
+{
+    for (const Pending& change : pending) {
+        if (change.opens)
+            openFrame(change);
+        else
+            closeFrame();
+    }
+    pending.clear();
+}
+
+void UseScanner::conditional(const Scopes::ScopeWalker& walker, Tokenizer::DirectiveKind kind, bool)
+{
+    takePending();
+    if (kind == Tokenizer::DirectiveKind::If) {
+        snapshots.push_back(lastSerial);
+        return;
+    }
+    resync(walker);
+    if (kind != Tokenizer::DirectiveKind::Endif) {
+        if (!snapshots.empty())
+            snapshots.back() = lastSerial;
+        return;
+    }
+    if (!snapshots.empty())
+        snapshots.pop_back();
+    // What no open conditional can put back is dropped.
+    for (auto it = parked.begin(); it != parked.end();)
+        it = snapshots.empty() || it->first > snapshots.back() ? parked.erase(it) : std::next(it);
+}
+
+// A branch's #else or #endif may put back the walker's frames as they were:
+// the scopes here follow, each keeping what was gathered in it.
+void UseScanner::resync(const Scopes::ScopeWalker& walker)
+{
+    bool same = frames.size() == walker.depth() + 1;
+    for (std::size_t level = 0; same && level < walker.depth(); ++level)
+        same = frames[level + 1].serial == walker.serialAt(level);
+    if (same)
+        return;
+    constexpr std::uint32_t moved = 0xffffffffu;
+    std::vector<Frame> rebuilt;
+    rebuilt.push_back(std::move(frames.front()));
+    std::size_t next = 1;
+    for (std::size_t level = 0; level < walker.depth(); ++level) {
+        const std::uint32_t serial = walker.serialAt(level);
+        if (next < frames.size() && frames[next].serial == serial) {
+            rebuilt.push_back(std::move(frames[next]));
+            frames[next++].serial = moved;
+            continue;
+        }
+        const auto kept = parked.find(serial);
+        if (kept != parked.end()) {
+            rebuilt.push_back(std::move(kept->second));
+            parked.erase(kept);
+            continue;
+        }
+        // Not seen open (its brace came in a branch before): a scope that
+        // adds nothing, searched like its parent.
+        const bool code = walker.kindAt(level) == Scopes::ScopeKind::Code;
+        rebuilt.push_back(Frame{code ? FrameKind::Block : FrameKind::Namespace, rebuilt.back().scope, {}, {}, {}, {}, serial});
+    }
+    for (std::size_t level = 1; level < frames.size(); ++level)
+        if (frames[level].serial != moved)
+            parked.emplace(frames[level].serial, std::move(frames[level]));
+    frames = std::move(rebuilt);
+    while (!shadows.empty() && shadows.back().depth > frames.size())
+        shadows.pop_back();
 }
 
 const std::vector<std::uint32_t>& UseScanner::context()
@@ -289,8 +419,8 @@ void UseScanner::onChain(const Token* next)
         st.parameterName = false;
         break;
     case Head::None:
-        if (single && expandMacro(chain.parts.front()))
-            return;
+        if (single && isNamespaceMacro(chain.parts.front()))
+            return; // the walker follows it
         break;
     }
     plainUse(chain, next);
@@ -488,7 +618,9 @@ void UseScanner::onToken(const Token& token)
             st.parens = 0;
             if (shadows.size() < maxDepth)
                 shadows.push_back({frames.size(), {}});
-        } else if (st.parens == 0 || st.head == Head::TemplateParams) {
+        } else if (st.parens == 0) {
+            // In parentheses an angle is no bracket the head counts: "(a < b)",
+            // "decltype(f<T>())" (neither is its '>').
             if (classHead && st.angles == 0 && !st.classNames.empty())
                 st.specialisation = true;
             ++st.angles;
@@ -534,10 +666,8 @@ void UseScanner::onToken(const Token& token)
         }
         return;
     case Punct::LBrace:
-        openFrame();
-        return;
     case Punct::RBrace:
-        closeFrame();
+        takePending();
         return;
     default:
         return;
@@ -551,46 +681,9 @@ void UseScanner::endStatement()
         shadows.pop_back();
 }
 
-bool UseScanner::expandMacro(std::string_view name)
+bool UseScanner::isNamespaceMacro(std::string_view name) const
 {
-    using TypeExtraction::MacroStep;
-    using TypeExtraction::ScopeKind;
-    const std::vector<MacroStep>* steps = macros != nullptr ? macros->find(name) : nullptr;
-    if (steps == nullptr)
-        return false;
-    for (const MacroStep& step : *steps) {
-        if (step.kind == MacroStep::Kind::Close) {
-            closeFrame();
-            continue;
-        }
-        if (step.kind != MacroStep::Kind::Open)
-            continue;
-        if (frames.size() >= maxDepth) {
-            ++untracked;
-            continue;
-        }
-        const Frame& parent = frames.back();
-        Frame frame{FrameKind::Namespace, parent.scope, {}, {}, {}, {}};
-        switch (step.scope) {
-        case ScopeKind::Namespace:
-            frame.scope = scoped(parent.scope, step.name);
-            break;
-        case ScopeKind::Class:
-            frame.kind = FrameKind::Class;
-            frame.scope = scoped(parent.scope, step.name);
-            break;
-        case ScopeKind::ExternBlock:
-            frame.kind = FrameKind::Linkage;
-            break;
-        case ScopeKind::Code:
-            frame.kind = FrameKind::Block;
-            break;
-        default:
-            break; // inline and anonymous namespaces add nothing
-        }
-        frames.push_back(std::move(frame));
-    }
-    return true;
+    return macros != nullptr && macros->find(name) != nullptr;
 }
 
 std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int depth, int& budget)
@@ -644,25 +737,31 @@ std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int
     return chosen.front()->file;
 }
 
-void UseScanner::openFrame()
+// A scope the walker opened: what it is comes from the walker; its
+// qualified name, bases and parameters from the declaration read before it.
+void UseScanner::openFrame(const Pending& opened)
 {
-    if (frames.size() >= maxDepth) {
-        ++untracked;
-        statement() = Statement{};
-        return;
-    }
+    using Scopes::ScopeKind;
     Statement& st = statement();
     const Frame& parent = frames.back();
-    Frame frame{FrameKind::Block, parent.scope, {}, {}, {}, {}};
+    Frame frame{FrameKind::Block, parent.scope, {}, {}, {}, {}, opened.serial};
+    lastSerial = std::max(lastSerial, opened.serial);
 
-    if (st.head == Head::Namespace) {
+    switch (opened.kind) {
+    case ScopeKind::Namespace:
         frame.kind = FrameKind::Namespace;
-        if (!st.inlineNamespace && !st.namespaceName.empty())
-            frame.scope = scoped(parent.scope, st.namespaceName);
-        st.head = Head::None;
-    } else if ((st.head == Head::ClassKey || st.head == Head::ClassBases) && st.angles == 0) {
+        frame.scope = scoped(parent.scope, opened.name);
+        break;
+    case ScopeKind::InlineNamespace:
+    case ScopeKind::AnonymousNamespace:
+        frame.kind = FrameKind::Namespace;
+        break;
+    case ScopeKind::ExternBlock:
+        frame.kind = FrameKind::Linkage;
+        break;
+    case ScopeKind::Class:
         frame.kind = FrameKind::Class;
-        if (!st.classNames.empty()) {
+        if ((st.head == Head::ClassKey || st.head == Head::ClassBases) && !st.classNames.empty()) {
             // The last name is the class (earlier ones are export macros); its
             // qualifiers, and a specialised template's name, are uses.
             const Chain name = st.classNames.back();
@@ -680,38 +779,43 @@ void UseScanner::openFrame()
             if (st.specialisation)
                 if (const TypeIndex::Definition* definition = index.find(frame.scope))
                     specialised.insert(definition->id);
+        } else if (!opened.name.empty()) {
+            frame.scope = scoped(parent.scope, opened.name); // a class a macro opens, or a head not read as one
         }
         frame.lookIn = std::move(st.bases);
-        st.bases.clear();
-        st.classNames.clear();
-        st.head = Head::None;
-    } else if (st.head == Head::EnumKey) {
-        frame.kind = FrameKind::Enum;
-        st.classNames.clear();
-        st.head = Head::None;
-    } else if (st.head == Head::None && st.sawParameters && st.angles == 0) {
-        frame.kind = FrameKind::Function;
-        frame.hidden = std::move(st.parameters);
-        st.parameters.clear();
-        if (!st.memberScope.empty())
-            addWithEnclosing(frame.lookIn, st.memberScope);
-        st.memberScope.clear();
-        st.sawParameters = false;
-    } else if (previous.kind == TokenKind::String) {
-        frame.kind = FrameKind::Linkage; // extern "C" {
+        break;
+    case ScopeKind::Code:
+        if (opened.code == Scopes::CodeKind::EnumBody) {
+            frame.kind = FrameKind::Enum;
+        } else if (st.head == Head::None && st.sawParameters && st.angles == 0) {
+            // A function's or a lambda's body: its parameters hide names
+            // there, and "R C::f(...) {" is looked up in C too.
+            frame.kind = FrameKind::Function;
+            frame.hidden = std::move(st.parameters);
+            st.parameters.clear();
+            if (!st.memberScope.empty())
+                addWithEnclosing(frame.lookIn, st.memberScope);
+            st.memberScope.clear();
+            st.sawParameters = false;
+        }
+        break;
     }
+    if (st.head == Head::Namespace || st.head == Head::ClassKey || st.head == Head::ClassBases ||
+        st.head == Head::EnumKey) {
+        st.head = Head::None;
+        st.classNames.clear();
+    }
+    st.bases.clear();
     frames.push_back(std::move(frame));
 }
 
 void UseScanner::closeFrame()
 {
-    if (untracked > 0) {
-        --untracked;
-        return;
-    }
     if (frames.size() == 1)
         return; // an unbalanced brace
     const FrameKind closed = frames.back().kind;
+    if (!snapshots.empty() && frames.back().serial <= snapshots.back())
+        parked.emplace(frames.back().serial, std::move(frames.back())); // a branch may put it back
     frames.pop_back();
     while (!shadows.empty() && shadows.back().depth >= frames.size())
         shadows.pop_back();

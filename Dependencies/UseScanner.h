@@ -33,13 +33,22 @@
 // expansion; the definitions taken are those in this file or the files it
 // includes, else those in the rest of its units.
 //
-// One scanner per file and thread; feed() every token in order, then
-// finish(). The index, the visibility flags and the macros must outlive the
-// scanner.
+// The scopes come from the one scope walker (Scopes/ScopeWalker.h), of which
+// the scanner is a listener: the walker decides which braces open which
+// namespaces, classes, enum and function bodies and blocks, follows the
+// tree's namespace macros and keeps the scopes of conditional branches
+// balanced; the scanner keeps, per scope, what it needs to resolve names
+// (the qualified scope, bases and using-directives searched, hidden names,
+// aliases) and reads each declaration's words for what they use.
+//
+// One scanner per file and thread; scan() once. The index, the visibility
+// flags and the macros must outlive the scanner.
 
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/NameLookup.h"
 #include "Dependencies/TypeIndex.h"
+#include "Scopes/ScopeListener.h"
+#include "Scopes/ScopeMacros.h"
 #include "Tokenizer/Token.h"
 #include "TypeExtraction/NamespaceMacros.h"
 
@@ -55,13 +64,14 @@
 
 namespace Dependencies {
 
-class UseScanner {
+class UseScanner : private Scopes::ScopeListener {
 public:
     // `visible[f]`: whether `file` includes f, directly or transitively;
     // `makeContext()[f]`: 0, or f's place in the rest of the units that
     // include `file` (IncludeGraph::context); called at most once, when a
     // use is first looked for there. `macros`: the tree's
-    // namespace macros (may be null), followed where they are used;
+    // namespace macros (may be null), which the walker follows where a
+    // declaration starts;
     // `macroUses`: the tree's macros that write type names (may be null).
     UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
                std::function<std::vector<std::uint32_t>()> makeContext,
@@ -69,9 +79,8 @@ public:
     UseScanner(const UseScanner&) = delete; // the lookup refers to the scanner's own members
     UseScanner& operator=(const UseScanner&) = delete;
 
-    // `text` is the text the token indexes into (the file, or a macro's replacement).
-    void feed(const Tokenizer::Token& token, std::string_view text);
-    void finish();
+    // Walks `source` (the file's live text) and collects its uses.
+    void scan(std::string_view source);
 
     // One use of a type of another file: the file, the qualified name's id
     // and the 1-based line of the name (of the macro invocation for a name
@@ -95,6 +104,33 @@ public:
     std::vector<TypeExtraction::ExpansionCut> cuts() const;
 
 private:
+    // The tree's namespace macros as the walker asks for them.
+    struct TreeMacros : Scopes::ScopeMacros {
+        const TypeExtraction::NamespaceMacros* macros = nullptr;
+        bool stepsOf(std::string_view word, std::vector<Scopes::MacroScopeStep>& steps) const override;
+    };
+    // A scope the walker opened or closed at a brace, taken when the scanner
+    // reaches that brace (the names before it are read first).
+    struct Pending {
+        bool opens = true;
+        Scopes::ScopeKind kind = Scopes::ScopeKind::Code;
+        Scopes::CodeKind code = Scopes::CodeKind::Braces;
+        std::string_view name;
+        std::uint32_t serial = 0;
+    };
+
+    void scopeOpened(const Scopes::ScopeWalker& walker, Scopes::ScopeKind kind, std::string_view name) override;
+    void scopeClosed(const Scopes::ScopeWalker& walker) override;
+    void codeOpened(const Scopes::ScopeWalker& walker, Scopes::CodeKind kind) override;
+    void codeClosed(const Scopes::ScopeWalker& walker) override;
+    void conditional(const Scopes::ScopeWalker& walker, Tokenizer::DirectiveKind kind, bool skipsBranch) override;
+    void token(const Scopes::ScopeWalker& walker, const Tokenizer::Token& token) override;
+
+    void feed(const Tokenizer::Token& token, std::string_view text);
+    void finish();
+    void takePending();
+    void resync(const Scopes::ScopeWalker& walker);
+
     enum class FrameKind { Namespace, Class, Enum, Function, Linkage, Block };
     enum class Head {
         None, Namespace, NamespaceAlias, Using, UsingNamespace, ClassKey, ClassBases, EnumKey, TemplateParams
@@ -130,6 +166,7 @@ private:
         std::vector<std::string_view> hidden; // type names that declarations here hide
         std::vector<std::pair<std::string_view, std::string>> aliases; // alias -> qualified
         Statement statement;
+        std::uint32_t serial = 0; // the walker's frame (0: the file's global scope)
     };
     struct TemplateShadow {
         std::size_t depth;
@@ -144,13 +181,13 @@ private:
     void declare(std::string_view name);
     bool isHidden(std::string_view name) const;
     void elaboratedUse();
-    bool expandMacro(std::string_view name);
+    bool isNamespaceMacro(std::string_view name) const;
     // The uses that macro `name` writes; `next` is the token after it (null
     // inside another macro); `budget` bounds the names taken from one
     // expansion, and is below 0 when it cut the expansion short. Returns the
     // file of the definition taken (this file when none is).
     std::size_t expandUses(std::string_view name, const Tokenizer::Token* next, int depth, int& budget);
-    void openFrame();
+    void openFrame(const Pending& opened);
     void closeFrame();
     void endStatement();
 
@@ -173,8 +210,15 @@ private:
     const TypeExtraction::NamespaceMacros* macros;
     const MacroUses* macroUses;
 
-    std::vector<Frame> frames;
-    std::size_t untracked = 0; // braces opened beyond the deepest frame kept
+    TreeMacros treeMacros;
+    std::string_view text; // the file being scanned
+    std::vector<Frame> frames; // the global scope, then one per frame of the walker
+    std::vector<Pending> pending;
+    // Scopes closed that a conditional's #else or #endif may put back: those
+    // open when the conditional's latest #if, #elif or #else was read.
+    std::unordered_map<std::uint32_t, Frame> parked;
+    std::vector<std::uint32_t> snapshots; // per open conditional: the highest serial then
+    std::uint32_t lastSerial = 0; // the highest serial opened so far
     std::vector<TemplateShadow> shadows;
     Chain chain;
     bool inChain = false;

@@ -17,6 +17,11 @@ enum class ScopeKind : std::uint8_t {
     Code,        // function body, initializer braces, enum body, stray braces
 };
 
+// What a code scope is the body of: braces after a declaration with a
+// parameter list (a function), an enum's braces, or any other (initializer
+// braces, blocks and braces nested in code, a lambda's body).
+enum class CodeKind : std::uint8_t { FunctionBody, EnumBody, Braces };
+
 // Whether a scope of this kind with this name appears in qualified names.
 inline bool addsToQualifiedName(ScopeKind kind, bool named)
 {

@@ -27,13 +27,20 @@ public:
     // A class, struct or union declared without a body ("class S;",
     // "template <class T> struct X;"), friends and elaborated types aside.
     virtual void declaration(const ScopeWalker&, TypeKind, std::string_view /*written*/, std::uint32_t /*line*/) {}
-    // A namespace, extern block or class body opened; code braces are not told.
+    // A namespace, extern block or class body opened, at its '{' (the token
+    // is told after this), or by a namespace macro the walker follows
+    // (ScopeWalker::fromMacro()); code braces are told apart, below.
     virtual void scopeOpened(const ScopeWalker&, ScopeKind, std::string_view /*name*/) {}
     virtual void scopeClosed(const ScopeWalker&) {}
+    // Code braces: a function or enum body, initializer braces, and every
+    // pair of braces nested in code, down to a fixed depth (deeper ones are
+    // only counted).
+    virtual void codeOpened(const ScopeWalker&, CodeKind) {}
+    virtual void codeClosed(const ScopeWalker&) {}
     // A word that starts a declaration at namespace or class level, or
     // follows only such words ("LIB_BEGIN", "inline LIB_BEGIN"): a use of a
-    // macro that might open or close namespaces (the walker does not follow
-    // macros itself).
+    // macro that might open or close namespaces. Told before the walker
+    // follows the word through its ScopeMacros, if it was given any.
     virtual void macroWord(const ScopeWalker&, std::string_view /*word*/, bool /*afterInline*/) {}
     // #if/#ifdef/#ifndef, #elif, #else and #endif; `skipsBranch` when the
     // lexer skips the branch that this directive begins.

@@ -12,16 +12,6 @@ using Tokenizer::TokenKind;
 
 namespace {
 
-// Export and attribute macros are spelled in capitals: a word with no
-// lower-case letter before a class name is taken for one.
-bool looksLikeMacro(std::string_view word)
-{
-    for (char c : word)
-        if ((c >= 'a' && c <= 'z') || c == ':')
-            return false;
-    return true;
-}
-
 bool isClassKey(const Token& t)
 {
     return t.is(Keyword::Class) || t.is(Keyword::Struct) || t.is(Keyword::Union);
@@ -34,8 +24,8 @@ TypeKind classKind(const Token& t)
 
 } // namespace
 
-ScopeWalker::ScopeWalker(std::string_view source, ScopeListener& listener_)
-    : text(source), listener(listener_)
+ScopeWalker::ScopeWalker(std::string_view source, ScopeListener& listener_, const ScopeMacros* macros_)
+    : text(source), listener(listener_), macros(macros_)
 {
 }
 
@@ -126,10 +116,14 @@ void ScopeWalker::take(const Token& t)
 {
     if (!frames.empty() && frames.back().kind == ScopeKind::Code) {
         Frame& f = frames.back();
-        if (t.is(Punct::LBrace))
-            ++f.codeDepth;
-        else if (t.is(Punct::RBrace) && --f.codeDepth == 0)
+        if (t.is(Punct::LBrace)) {
+            if (frames.size() < maxCodeDepth && f.codeDepth == 1)
+                openCode(state.statement, CodeKind::Braces);
+            else
+                ++f.codeDepth;
+        } else if (t.is(Punct::RBrace) && --f.codeDepth == 0) {
             close();
+        }
         return;
     }
     if (state.skip.kind != SkipKind::None && takeSkipped(t))
@@ -179,7 +173,9 @@ void ScopeWalker::take(const Token& t)
         }
         break;
     case Phase::UsingName:
-        if (startSkipIfAttribute(t) || (t.kind == TokenKind::Identifier && looksLikeMacro(t.text(text))))
+        // "using A B = C;" is no declaration unless B is a macro (an
+        // attribute written through one): every word before the '=' is one.
+        if (startSkipIfAttribute(t) || t.kind == TokenKind::Identifier)
             break;
         if (t.is(Punct::LParen) && state.previous.offset != state.statement.name.offset) {
             startSkip(SkipKind::Parens, 1); // "using T _DEPRECATED_SUGGEST("U") = U;"
@@ -404,13 +400,14 @@ void ScopeWalker::declaration(const Token& t)
         case Punct::RBrace: close(); return;
         case Punct::LBrace:
             if (st.sawParens && !st.sawAssign)
-                openCode(Statement{});
+                openCode(Statement{}, CodeKind::FunctionBody);
             else
-                openCode(st);
+                openCode(st, CodeKind::Braces);
             return;
         case Punct::LParen:
-            st.macroCall = st.onlyWords && st.leadingWords == 1 && state.previous.kind == TokenKind::Identifier &&
-                           looksLikeMacro(state.previous.text(text));
+            // "WORD(...)" as the whole start of a declaration: a constructor or
+            // a macro; if a word follows the ')', only a macro.
+            st.macroCall = st.onlyWords && st.leadingWords == 1 && state.previous.kind == TokenKind::Identifier;
             st.sawParens = true;
             st.onlyWords = false;
             startSkip(SkipKind::Parens, 1);
@@ -456,6 +453,33 @@ void ScopeWalker::word(const Token& t)
     const std::string_view w = nameOf(t);
     const bool afterInline = state.previous.is(Keyword::Inline);
     listener.macroWord(*this, w, afterInline);
+    if (macros != nullptr)
+        followMacro(w, afterInline);
+}
+
+// The scopes a namespace macro opens and closes, as if its expansion were
+// written: "inline LIB_BEGIN" makes its first namespace inline.
+void ScopeWalker::followMacro(std::string_view word, bool afterInline)
+{
+    steps.clear();
+    if (!macros->stepsOf(word, steps))
+        return;
+    followingMacro = true;
+    bool first = true;
+    for (const MacroScopeStep& step : steps) {
+        if (!step.opens) {
+            if (!frames.empty())
+                close();
+        } else if (step.kind == ScopeKind::Code) {
+            openCode(Statement{}, CodeKind::Braces);
+        } else {
+            const ScopeKind kind = afterInline && first && step.kind == ScopeKind::Namespace
+                                       ? ScopeKind::InlineNamespace : step.kind;
+            push(kind, step.name.empty() ? std::string_view{} : keep(step.name), Statement{});
+        }
+        first = false;
+    }
+    followingMacro = false;
 }
 
 void ScopeWalker::beginHead(Phase phase, TypeKind kind, Phase resume)
@@ -466,7 +490,7 @@ void ScopeWalker::beginHead(Phase phase, TypeKind kind, Phase resume)
     state.head.afterArguments = false;
     state.head.templateArguments = false;
     state.head.sawFinal = false;
-    state.head.trailingMacro = false;
+    state.head.macroArguments = false;
     state.head.inlineNamespace = false;
     state.head.inlineComponent = false;
     state.head.candidates = 0;
@@ -492,11 +516,6 @@ bool ScopeWalker::headWord(const Token& t)
     if (h.haveName && w == "final" && !h.sawFinal) {
         h.sawFinal = true;
         h.afterArguments = true;
-        return true;
-    }
-    if (h.haveName && !h.afterArguments && !looksLikeMacro(h.written) && looksLikeMacro(w)) {
-        h.trailingMacro = true; // "enum type UNDERLYING(char) {", "class Name EXPORT {"
-        h.trailing = t;         // or a declarator: "typedef struct tag NAME;"
         return true;
     }
     if (h.haveName && h.afterArguments)
@@ -528,11 +547,12 @@ void ScopeWalker::abortHead(const Token& t)
             listener.declaration(*this, state.head.kind, state.head.firstWritten, state.head.firstLine);
         if (state.head.candidates >= 2)
             st.name = state.previous;
-        else if (state.head.trailingMacro)
-            st.name = state.head.trailing;
         typedefDeclarator(t);
     } else {
         st.onlyWords = false;
+        if (state.head.macroArguments)
+            st.sawParens = true; // "struct S f(int) {": a function's body follows
+        state.head.macroArguments = false;
         declaration(t);
     }
 }
@@ -543,6 +563,31 @@ void ScopeWalker::abortHead(const Token& t)
 bool ScopeWalker::headToken(const Token& t)
 {
     Head& h = state.head;
+    if (h.macroArguments) {
+        // A name in a head is never followed by '(': either the head was a
+        // type followed by a declarator ("struct S f(int);", "struct S f(int)
+        // {"), or the word was a function-like macro. The reading that needs
+        // no macro is taken when the language allows it; only a word, a base
+        // clause or attributes after the ')', or a '{' after a lone word,
+        // need the macro ("class DECL(x) M {", "class N EXPORT(x) : B {").
+        const bool headGoesOn = t.kind == TokenKind::Identifier || t.is(Punct::Colon) ||
+                                t.is(Punct::AttributeOpen) || t.is(Keyword::Attribute) || t.is(Keyword::Declspec) ||
+                                t.is(Keyword::Alignas) || (t.is(Punct::LBrace) && h.candidates < 2);
+        if (!headGoesOn) {
+            abortHead(t);
+            return true;
+        }
+        h.macroArguments = false;
+        if (h.candidates >= 2) {
+            h.written = h.firstWritten;
+            h.nameLine = h.firstLine;
+            h.candidates = 1;
+        } else {
+            h.haveName = false;
+            h.written.clear();
+            h.candidates = 0;
+        }
+    }
     if (startSkipIfAttribute(t))
         return true;
     if (t.kind == TokenKind::Identifier) {
@@ -553,15 +598,18 @@ bool ScopeWalker::headToken(const Token& t)
     switch (t.punct()) {
     case Punct::ColonColon: h.colonColon = true; return true;
     case Punct::LParen:
-        if (h.trailingMacro) {
-            h.trailingMacro = false;
+        // In a typedef the head is a type, and a '(' after it begins a
+        // declarator: "typedef enum status (read)(int);".
+        if (h.haveName && !h.afterArguments && !h.colonColon && state.previous.kind == TokenKind::Identifier &&
+            state.statement.resume != Phase::Typedef) {
+            h.macroArguments = true;
             startSkip(SkipKind::Parens, 1);
             return true;
         }
         return false;
     case Punct::Semicolon:
         if (state.statement.resume != Phase::Typedef) {
-            if (h.haveName && h.candidates == 1 && !h.afterArguments && !h.trailingMacro &&
+            if (h.haveName && h.candidates == 1 && !h.afterArguments &&
                 state.statement.phase == Phase::ClassHead && !inCode())
                 listener.declaration(*this, h.kind, h.written, h.nameLine);
             resetStatement();
@@ -583,14 +631,6 @@ void ScopeWalker::classHead(const Token& t)
             h.afterArguments = true;
             h.templateArguments = true;
             startSkip(SkipKind::Angles, 1);
-            return;
-        }
-        break;
-    case Punct::LParen:
-        if (h.haveName && !h.afterArguments && looksLikeMacro(h.written)) {
-            h.haveName = false;
-            h.written.clear();
-            startSkip(SkipKind::Parens, 1);
             return;
         }
         break;
@@ -636,7 +676,7 @@ void ScopeWalker::openClass()
     push(ScopeKind::Class, state.head.haveName ? keep(state.head.written) : std::string_view{}, after);
 }
 
-void ScopeWalker::openEnum() { openCode(defineHead()); }
+void ScopeWalker::openEnum() { openCode(defineHead(), CodeKind::EnumBody); }
 
 void ScopeWalker::emitTypedefName()
 {
@@ -658,9 +698,8 @@ void ScopeWalker::typedefDeclarator(const Token& t)
     if (t.kind == TokenKind::Identifier) {
         if (st.colonColon || !st.typeDone)
             st.typeDone = true;
-        else if (!st.declaratorDone && (st.name.kind == TokenKind::End || state.previous.offset != st.name.offset ||
-                                        !looksLikeMacro(t.text(text))))
-            st.name = t; // else an attribute macro after the name: "typedef T type _DEPRECATED;"
+        else if (!st.declaratorDone)
+            st.name = t;
         st.colonColon = false;
         return;
     }
@@ -704,7 +743,7 @@ void ScopeWalker::typedefDeclarator(const Token& t)
         emitTypedefName();
         resetStatement();
         break;
-    case Punct::LBrace: openCode(st); break;
+    case Punct::LBrace: openCode(st, CodeKind::Braces); break;
     case Punct::RBrace: close(); break;
     default: break;
     }
@@ -751,16 +790,17 @@ void ScopeWalker::namespaceHead(const Token& t)
 
 void ScopeWalker::push(ScopeKind kind, std::string_view name, const Statement& resumeWith)
 {
-    frames.push_back(Frame{kind, name, resumeWith, 0});
+    frames.push_back(Frame{kind, name, resumeWith, 0, ++serials});
     state.statement = Statement{};
     state.skip = Skip{};
     listener.scopeOpened(*this, kind, name);
 }
 
-void ScopeWalker::openCode(const Statement& resumeWith)
+void ScopeWalker::openCode(const Statement& resumeWith, CodeKind kind)
 {
-    frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1});
+    frames.push_back(Frame{ScopeKind::Code, {}, resumeWith, 1, ++serials});
     state.statement = Statement{};
+    listener.codeOpened(*this, kind);
 }
 
 void ScopeWalker::close()
@@ -775,6 +815,8 @@ void ScopeWalker::close()
     state.skip = Skip{};
     if (f.kind != ScopeKind::Code)
         listener.scopeClosed(*this);
+    else
+        listener.codeClosed(*this);
 }
 
 } // namespace Scopes

@@ -12,9 +12,13 @@
 // the #endif the walk goes on from where the first walked branch left them, so
 // branches that open braces differently keep the stack balanced (and braces
 // opened under "#ifdef X" meet those closed under a later "#ifdef X").
-// Macros are not followed: a word that may open or close namespaces is told
-// to the listener, and the merge replays the scopes once the macros of every
-// file are known. Never throws on bad input; unbalanced braces are ignored.
+// Macros are followed only through the ScopeMacros given (the tree's
+// namespace macros, known in the dependency pass); without them a word that
+// may open or close namespaces is only told to the listener, and the merge
+// replays the scopes once the macros of every file are known. Code braces
+// are scopes too (told as codeOpened/codeClosed); a code brace is pushed as a
+// frame only while the stack is below maxCodeDepth, deeper ones are only
+// counted. Never throws on bad input; unbalanced braces are ignored.
 // Not thread-safe itself; separate walkers may run at once.
 //
 // Usage:
@@ -30,6 +34,7 @@
 #include "Tokenizer/Token.h"
 #include "Scopes/ScopeKind.h"
 #include "Scopes/ScopeListener.h"
+#include "Scopes/ScopeMacros.h"
 #include "Scopes/TypeKind.h"
 
 #include <cstdint>
@@ -42,8 +47,12 @@ namespace Scopes {
 
 class ScopeWalker {
 public:
-    ScopeWalker(std::string_view source, ScopeListener& listener);
+    // `macros` (may be null) must outlive the walker.
+    ScopeWalker(std::string_view source, ScopeListener& listener, const ScopeMacros* macros = nullptr);
     void run();
+
+    // Frames deeper than this are not pushed: their braces are only counted.
+    static constexpr std::size_t maxCodeDepth = 1024;
 
     std::string_view source() const { return text; }
     // `written` qualified by the named namespaces and classes around the
@@ -53,6 +62,15 @@ public:
     // enum body), where nothing is defined.
     bool inCode() const { return !frames.empty() && frames.back().kind == ScopeKind::Code; }
     std::size_t depth() const { return frames.size(); }
+    // The kind of the frame at `level` (0 the outermost, below depth()), and
+    // a number that tells that frame from every other frame of the walk (a
+    // listener keeps what it holds per scope by it: a conditional's #else
+    // and #endif put back frames as they were, without telling).
+    ScopeKind kindAt(std::size_t level) const { return frames[level].kind; }
+    std::uint32_t serialAt(std::size_t level) const { return frames[level].serial; }
+    // While a scope or code scope is told opened or closed: whether a
+    // followed macro, not a brace, opened or closed it.
+    bool fromMacro() const { return followingMacro; }
     // While a class head's definition is reported: whether template
     // arguments follow its name ("template <> struct hash<int> {").
     bool headHasArguments() const { return state.head.templateArguments; }
@@ -89,8 +107,7 @@ private:
         bool afterArguments = false;
         bool templateArguments = false; // "<...>" after the name, not only "final"
         bool sawFinal = false;
-        bool trailingMacro = false; // a macro word after the name
-        Tokenizer::Token trailing;  // that word
+        bool macroArguments = false; // a '(' after a word of the head, skipped
         bool inlineNamespace = false;
         bool inlineComponent = false;
         int candidates = 0;
@@ -116,7 +133,8 @@ private:
         ScopeKind kind;
         std::string_view name;
         Statement saved; // the enclosing declaration, resumed after the closing brace
-        std::uint32_t codeDepth = 0;
+        std::uint32_t codeDepth = 0; // braces counted in a code frame, its own included
+        std::uint32_t serial = 0;
     };
     struct Conditional {
         std::vector<Frame> framesAtIf;
@@ -150,7 +168,8 @@ private:
     void emitTypedefName();
     void word(const Tokenizer::Token& t);
     void push(ScopeKind kind, std::string_view name, const Statement& resumeWith);
-    void openCode(const Statement& resumeWith);
+    void openCode(const Statement& resumeWith, CodeKind kind);
+    void followMacro(std::string_view word, bool afterInline);
     void close();
     void resetStatement() { state.statement = Statement{}; }
     std::string_view nameOf(const Tokenizer::Token& t);
@@ -158,6 +177,10 @@ private:
 
     std::string_view text;
     ScopeListener& listener;
+    const ScopeMacros* macros;
+    std::vector<MacroScopeStep> steps; // of the macro being followed
+    bool followingMacro = false;
+    std::uint32_t serials = 0;
     std::vector<Frame> frames;
     State state;
     std::vector<Conditional> conditionals;

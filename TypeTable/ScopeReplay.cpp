@@ -49,16 +49,21 @@ std::vector<std::string> replayScopes(const std::vector<ScopeEvent>& events, con
                 frames.pop_back();
             break;
         case ScopeEvent::Kind::MacroWord:
-            if (const auto* steps = macros.find(text))
+            if (const auto* steps = macros.find(text)) {
+                // "inline LIB_BEGIN" makes only the first namespace it opens inline.
+                bool first = true;
                 for (const MacroStep& step : *steps) {
                     if (step.kind == MacroStep::Kind::Close) {
                         if (!frames.empty())
                             frames.pop_back();
-                    } else {
-                        open(e.flag && step.scope == ScopeKind::Namespace ? ScopeKind::InlineNamespace : step.scope,
+                    } else if (step.kind == MacroStep::Kind::Open) {
+                        open(e.flag && first && step.scope == ScopeKind::Namespace ? ScopeKind::InlineNamespace
+                                                                                   : step.scope,
                              step.name);
                     }
+                    first = false;
                 }
+            }
             break;
         case ScopeEvent::Kind::Definition:
             if (e.definition < definitionCount) {

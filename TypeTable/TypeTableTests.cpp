@@ -56,9 +56,11 @@ TEST(TypeTable, ResolvesMacrosThroughOtherMacrosAndConflicts)
                                     "MAYBE struct B {}; MAYBE_END\n"
                                     "namespace v1 { struct C {}; }\n"
                                     "inline VERSION_BEGIN struct D {}; }\n"
+                                    "inline OUTER_BEGIN struct F {}; BOTH_END\n"
                                     "namespace x { VERSION_BEGIN struct E {}; } }\n"));
+    // "inline OUTER_BEGIN": only the first namespace of the expansion is inline.
     EXPECT_EQ(render(table.finish()),
-              "B@use.h:2, C@use.h:3, D@use.h:4, outer::inner::A@use.h:1, x::v2::E@use.h:5");
+              "B@use.h:2, C@use.h:3, D@use.h:4, inner::F@use.h:5, outer::inner::A@use.h:1, x::v2::E@use.h:6");
     EXPECT_NE(table.namespaceMacros().find("OUTER_BEGIN"), nullptr);
     EXPECT_EQ(table.namespaceMacros().find("MAYBE"), nullptr);
 }
