@@ -54,7 +54,7 @@ public:
     {
         sight.file = 0;
         sight.included = &included;
-        sight.context = [this]() -> const std::vector<std::uint32_t>& { return order; };
+        sight.context = [this]() -> const UnitOrder& { return order; };
         sight.declaredHere = &declared;
     }
 
@@ -90,6 +90,8 @@ private:
         IncludeGraph::FileIncludes list;
         for (int f = 0; f <= 6; ++f)
             list.push_back({"/t/" + std::to_string(f) + ".h", {}});
+        for (const char* included : {"1.h", "2.h", "3.h"})
+            list[0].second.push_back({included, false});
         return list;
     }
     static std::vector<TypeTable::TypeEntry> entries()
@@ -109,8 +111,8 @@ private:
 
     IncludeGraph graph;
     TypeIndex index;
-    std::vector<bool> included{false, true, true, true, false, false, false};
-    std::vector<std::uint32_t> order{0, 0, 0, 0, 2, 1, 0};
+    IncludeSight included{&graph, 0};
+    UnitOrder order{{{4, 2}, {5, 1}}};
     std::unordered_set<std::string> declared{"ns::Late"};
     Sight sight;
 };

@@ -57,14 +57,14 @@ namespace Dependencies {
 
 class UseScanner {
 public:
-    // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `makeContext()[f]`: 0, or f's place in the rest of the units that
+    // `visible.sees(f)`: whether `file` includes f, directly or transitively;
+    // `makeContext().of(f)`: 0, or f's place in the rest of the units that
     // include `file` (IncludeGraph::context); called at most once, when a
     // use is first looked for there. `macros`: the tree's
     // namespace macros (may be null), followed where they are used;
     // `macroUses`: the tree's macros that write type names (may be null).
-    UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               std::function<std::vector<std::uint32_t>()> makeContext,
+    UseScanner(const TypeIndex& index, std::size_t file, const IncludeSight& visible,
+               std::function<UnitOrder()> makeContext,
                const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
     UseScanner(const UseScanner&) = delete; // the lookup refers to the scanner's own members
     UseScanner& operator=(const UseScanner&) = delete;
@@ -160,15 +160,15 @@ private:
     // The same without the rule for a leading macro qualifier.
     std::string resolveWritten(const Chain& use, std::size_t count, bool excludeOwn);
     void scopesOf(std::vector<std::string>& scopes) const;
-    const std::vector<std::uint32_t>& context();
+    const UnitOrder& context();
     void record(std::size_t definer, std::size_t type);
     Statement& statement() { return frames.back().statement; }
 
     const TypeIndex& index;
     const std::size_t file;
-    const std::vector<bool>& visible;
-    std::function<std::vector<std::uint32_t>()> makeContext;
-    std::vector<std::uint32_t> contextOrder; // made by context() on first use
+    const IncludeSight& visible;
+    std::function<UnitOrder()> makeContext;
+    UnitOrder contextOrder; // made by context() on first use
     bool contextMade = false;
     const TypeExtraction::NamespaceMacros* macros;
     const MacroUses* macroUses;
