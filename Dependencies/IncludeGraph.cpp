@@ -221,18 +221,51 @@ bool IncludeGraph::reaches(std::size_t from, std::size_t to) const
     return false;
 }
 
+namespace {
+
+// The walk's state per file, valid where its stamp is the walk's: made once
+// per thread and reused, so a walk costs what it covers, not the tree.
+struct ContextScratch {
+    struct Entry {
+        std::uint32_t readStamp = 0, order = 0;
+        std::uint32_t ancestorStamp = 0;
+        std::uint32_t upToStamp = 0;
+        std::size_t upTo = 0;
+        std::uint32_t allStamp = 0;
+    };
+    std::vector<Entry> entries;
+    std::uint32_t stamp = 0;
+
+    void start(std::size_t files)
+    {
+        if (entries.size() < files)
+            entries.resize(files);
+        if (++stamp == 0) { // wrapped: no entry may look current
+            std::fill(entries.begin(), entries.end(), Entry{});
+            stamp = 1;
+        }
+    }
+};
+
+} // namespace
+
 UnitOrder IncludeGraph::context(std::size_t file) const
 {
     if (includers[file].empty())
         return {};
-    // Only the files the walk reaches are kept, so a file's units cost what
-    // the walk covers, never the size of the tree.
-    UnitOrder result;
-    auto& order = result.order;
-    std::unordered_set<std::size_t> ancestor;
-    auto isAncestor = [&ancestor](std::size_t f) { return ancestor.count(f) != 0; };
-    auto unread = [&order](std::size_t f) { return order.count(f) == 0; };
+    thread_local ContextScratch scratch;
+    scratch.start(paths.size());
+    auto& entries = scratch.entries;
+    const std::uint32_t stamp = scratch.stamp;
+    std::vector<std::pair<std::size_t, std::uint32_t>> places;
+    auto unread = [&](std::size_t f) { return entries[f].readStamp != stamp; };
+    auto isAncestor = [&](std::size_t f) { return entries[f].ancestorStamp == stamp; };
     std::uint32_t next = 0;
+    auto place = [&](std::size_t f) {
+        entries[f].readStamp = stamp;
+        entries[f].order = ++next;
+        places.emplace_back(f, next);
+    };
     std::size_t budget = maxContextSteps;
     auto spend = [&budget] {
         if (budget == 0)
@@ -246,7 +279,7 @@ UnitOrder IncludeGraph::context(std::size_t file) const
     auto readFrom = [&](std::size_t start) {
         if (!unread(start) || isAncestor(start) || !spend())
             return;
-        order[start] = ++next;
+        place(start);
         stack.emplace_back(start, 0);
         while (!stack.empty()) {
             auto& [current, position] = stack.back();
@@ -260,7 +293,7 @@ UnitOrder IncludeGraph::context(std::size_t file) const
             }
             const std::size_t included = includes[current][position++];
             if (unread(included) && !isAncestor(included)) {
-                order[included] = ++next;
+                place(included);
                 stack.emplace_back(included, 0);
             }
         }
@@ -268,41 +301,51 @@ UnitOrder IncludeGraph::context(std::size_t file) const
 
     // Breadth first up the includers, so nearer ones come first.
     std::vector<std::size_t> level{file};
-    ancestor.insert(file);
+    entries[file].ancestorStamp = stamp;
     std::vector<std::pair<std::size_t, std::size_t>> steps; // (includer, position of the included) on the way up
     for (std::size_t at = 0; at < level.size() && budget != 0; ++at)
         for (const auto& [parent, position] : includers[level[at]]) {
             if (!spend())
                 break;
             steps.emplace_back(parent, position);
-            if (ancestor.insert(parent).second) {
+            if (!isAncestor(parent)) {
+                entries[parent].ancestorStamp = stamp;
                 level.push_back(parent);
             }
         }
     // readFrom() does nothing for a file read already, so each includer's
     // includes are read once: up to the furthest step seen so far, and all
     // of them in the second round.
-    std::unordered_map<std::size_t, std::size_t> readUpTo;
+    auto readUpTo = [&](std::size_t f) -> std::size_t& {
+        if (entries[f].upToStamp != stamp) {
+            entries[f].upToStamp = stamp;
+            entries[f].upTo = 0;
+        }
+        return entries[f].upTo;
+    };
     for (const auto& [parent, position] : steps) {
         const auto& parentIncludes = includes[parent];
         // A file included last, after its includer's own code (an
         // implementation file at the end of a header), sees that code.
         if (parentIncludes[position] == file && position + 1 == parentIncludes.size() && unread(parent))
-            order[parent] = ++next;
-        for (std::size_t earlier = readUpTo[parent]; earlier < position && budget != 0; ++earlier)
+            place(parent);
+        for (std::size_t earlier = readUpTo(parent); earlier < position && budget != 0; ++earlier)
             readFrom(parentIncludes[earlier]);
-        readUpTo[parent] = std::max(readUpTo[parent], position);
+        readUpTo(parent) = std::max(readUpTo(parent), position);
     }
     // Then what they include after it: a declaration read before may have
     // its definition there, later in the same translation unit.
-    std::unordered_set<std::size_t> readAll;
-    for (std::size_t step = 0; step < steps.size() && budget != 0; ++step)
-        if (readAll.insert(steps[step].first).second) {
+    for (std::size_t step = 0; step < steps.size() && budget != 0; ++step) {
+        auto& entry = entries[steps[step].first];
+        if (entry.allStamp != stamp) {
+            entry.allStamp = stamp;
             for (std::size_t later : includes[steps[step].first])
                 readFrom(later);
         }
-    order.erase(file);
-    return result;
+    }
+    places.erase(std::remove_if(places.begin(), places.end(), [file](const auto& entry) { return entry.first == file; }),
+                 places.end());
+    return UnitOrder(std::move(places));
 }
 
 } // namespace Dependencies

@@ -17,6 +17,7 @@
 
 #include "TypeExtraction/FileTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,18 +33,21 @@ namespace Dependencies {
 class UnitOrder {
 public:
     UnitOrder() = default;
-    explicit UnitOrder(std::unordered_map<std::size_t, std::uint32_t> order) : order(std::move(order)) {}
+    // (file, place) pairs, each file once, in any order.
+    explicit UnitOrder(std::vector<std::pair<std::size_t, std::uint32_t>> places) : places(std::move(places))
+    {
+        std::sort(this->places.begin(), this->places.end());
+    }
     std::uint32_t of(std::size_t file) const
     {
-        const auto it = order.find(file);
-        return it == order.end() ? 0 : it->second;
+        const auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(file, std::uint32_t(0)));
+        return it == places.end() || it->first != file ? 0 : it->second;
     }
-    bool empty() const { return order.empty(); }
-    std::size_t size() const { return order.size(); }
+    bool empty() const { return places.empty(); }
+    std::size_t size() const { return places.size(); }
 
 private:
-    friend class IncludeGraph;
-    std::unordered_map<std::size_t, std::uint32_t> order;
+    std::vector<std::pair<std::size_t, std::uint32_t>> places; // sorted by file
 };
 
 class IncludeGraph {

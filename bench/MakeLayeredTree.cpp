@@ -7,8 +7,11 @@
 // The tree is a function of its arguments alone. ROOT (created if missing,
 // expected empty) receives N files: about one in five a source (*.cpp), the
 // rest headers (*.h), 200 to a folder. Every header (with no include guard
-// unless --guards asks for #ifndef guards or #pragma once) defines a struct (every third one a class derived from it too) in
-// namespace `lib`, whose members use the types of the headers it includes.
+// unless --guards asks for #ifndef guards or #pragma once) defines a struct
+// (every third one a class derived from it too) in namespace `lib`, whose
+// members use the types of the headers it includes and, by a pointer, that
+// of one more of the 300 headers before it, which it may see through its
+// includes, only through its includers, or not at all.
 //
 // - layered: each header includes 1 to 4 of the 300 headers written before
 //   it, so what a header sees through its includes grows with the tree;
@@ -22,6 +25,7 @@
 //
 //     files=F headers=H sources=S includes=I
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +103,8 @@ void write(const fs::path& file, const std::string& text)
         throw fs::filesystem_error("cannot write", file, std::make_error_code(std::errc::io_error));
 }
 
-std::string headerText(std::size_t header, const std::vector<std::size_t>& included, Options::Guard guarded)
+std::string headerText(std::size_t header, const std::vector<std::size_t>& included, std::size_t seenElsewhere,
+                       Options::Guard guarded)
 {
     const std::string guard = "LIB_H" + number(header, 7);
     std::string text = guarded == Options::Guard::ifndef ? "#ifndef " + guard + "\n#define " + guard + "\n"
@@ -110,6 +115,8 @@ std::string headerText(std::size_t header, const std::vector<std::size_t>& inclu
     text += "\nnamespace lib {\n\nstruct T" + std::to_string(header) + " {\n";
     for (std::size_t at = 0; at < included.size(); ++at)
         text += "    T" + std::to_string(included[at]) + (at % 2 ? "* " : " ") + "m" + std::to_string(at) + ";\n";
+    if (seenElsewhere != header)
+        text += "    T" + std::to_string(seenElsewhere) + "* other;\n";
     text += "    int value = " + std::to_string(header % 97) + ";\n};\n";
     if (header % 3 == 0)
         text += "\nclass U" + std::to_string(header) + " : public T" + std::to_string(header) +
@@ -199,8 +206,9 @@ int main(int argc, char** argv)
                     included.push_back(pick(random, moduleStart[lower], moduleStart[lower + 1], 1).front());
                 }
             }
+            const std::size_t elsewhere = headers == 0 ? 0 : headers - 1 - random.below(std::min(headers, window));
             includes += included.size();
-            write(options.root / headerPath(headers), headerText(headers, included, options.guard));
+            write(options.root / headerPath(headers), headerText(headers, included, elsewhere, options.guard));
             ++headers;
         }
         std::cout << "files=" << headers + sources << " headers=" << headers << " sources=" << sources
