@@ -1,5 +1,7 @@
 #include "Dependencies/NameLookup.h"
 
+#include "FileSystem/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +52,7 @@ const Def tree[] = {
 
 class Fixture {
 public:
-    Fixture() : graph(files(), "/t", {}), index(entries(), graph)
+    Fixture() : graph(files(), root(), {}), index(entries(), graph)
     {
         sight.file = 0;
         sight.included = &included;
@@ -85,11 +87,17 @@ public:
     }
 
 private:
+    // Full paths as the platform writes them, so that the includes resolve.
+    static std::string root() { return FileSystem::Path::getFullFileSpec("/t"); }
+    static std::string pathOf(std::size_t file)
+    {
+        return FileSystem::Path::fileSpec(root(), std::to_string(file) + ".h");
+    }
     static IncludeGraph::FileIncludes files()
     {
         IncludeGraph::FileIncludes list;
-        for (int f = 0; f <= 6; ++f)
-            list.push_back({"/t/" + std::to_string(f) + ".h", {}});
+        for (std::size_t f = 0; f <= 6; ++f)
+            list.push_back({pathOf(f), {}});
         for (const char* included : {"1.h", "2.h", "3.h"})
             list[0].second.push_back({included, false});
         return list;
@@ -103,7 +111,7 @@ private:
             e.definition.specialisation = d.how == 's';
             e.definition.declaration = d.how == 'f';
             e.definition.refersTo = d.refersTo;
-            e.file = "/t/" + std::to_string(d.file) + ".h";
+            e.file = pathOf(d.file);
             list.push_back(std::move(e));
         }
         return list;
