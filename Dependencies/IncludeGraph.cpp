@@ -224,13 +224,14 @@ bool IncludeGraph::reaches(std::size_t from, std::size_t to) const
 namespace {
 
 // The walk's state per file, valid where its stamp is the walk's: made once
-// per thread and reused, so a walk costs what it covers, not the tree.
+// per thread (24 bytes a file of the largest graph walked there) and
+// reused, so a walk costs what it covers, not the tree.
 struct ContextScratch {
     struct Entry {
         std::uint32_t readStamp = 0, order = 0;
         std::uint32_t ancestorStamp = 0;
         std::uint32_t upToStamp = 0;
-        std::size_t upTo = 0;
+        std::uint32_t upTo = 0; // a position among one file's includes
         std::uint32_t allStamp = 0;
     };
     std::vector<Entry> entries;
@@ -316,7 +317,7 @@ UnitOrder IncludeGraph::context(std::size_t file) const
     // readFrom() does nothing for a file read already, so each includer's
     // includes are read once: up to the furthest step seen so far, and all
     // of them in the second round.
-    auto readUpTo = [&](std::size_t f) -> std::size_t& {
+    auto readUpTo = [&](std::size_t f) -> std::uint32_t& {
         if (entries[f].upToStamp != stamp) {
             entries[f].upToStamp = stamp;
             entries[f].upTo = 0;
@@ -331,7 +332,7 @@ UnitOrder IncludeGraph::context(std::size_t file) const
             place(parent);
         for (std::size_t earlier = readUpTo(parent); earlier < position && budget != 0; ++earlier)
             readFrom(parentIncludes[earlier]);
-        readUpTo(parent) = std::max(readUpTo(parent), position);
+        readUpTo(parent) = std::max(readUpTo(parent), static_cast<std::uint32_t>(position));
     }
     // Then what they include after it: a declaration read before may have
     // its definition there, later in the same translation unit.

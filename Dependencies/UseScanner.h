@@ -34,7 +34,7 @@
 // includes, else those in the rest of its units.
 //
 // One scanner per file and thread; feed() every token in order, then
-// finish(). The index, the visibility flags and the macros must outlive the
+// finish(). The index, the include sight and the macros must outlive the
 // scanner.
 
 #include "Dependencies/MacroUses.h"
