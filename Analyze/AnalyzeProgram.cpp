@@ -176,6 +176,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     Progress progress(err, errIsTerminal);
 
     const Clock::time_point typesStart = Clock::now();
+    progress.begin(Progress::Phase::WalkingAndTypes);
     TypePassResult& types = results.types;
     {
         TypePass pass(*pool, options.root, options.patterns, unitsUnder(inputs.root, inputs.units), *preprocessor,
@@ -197,6 +198,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     }
 
     const Clock::time_point dependenciesStart = Clock::now();
+    progress.begin(Progress::Phase::Dependencies);
     // The include graph searches the command line's folders, then those of
     // the database's units, each once, in the order first given.
     std::vector<std::string> includeDirs = options.includeDirs;
@@ -258,6 +260,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     if (!runPasses(options, inputs, err, errIsTerminal, results))
         return exitUsage;
     const TypePassResult& types = results.types;
+    Progress progress(err, errIsTerminal);
+    progress.begin(Progress::Phase::Writing);
 
     if (options.report == Report::Types) {
         TypeSummary summary{types.files.size(), types.unreadable.size(), results.typesSeconds, types.unlisted.size()};
@@ -265,6 +269,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
             writeTypesJson(out, types.types);
         else
             writeTypesText(out, types.types, summary, names);
+        progress.clear();
         return results.complete() ? exitComplete : exitUnreadable;
     }
 
@@ -274,9 +279,12 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const DependencySummary summary{results.filesAnalysed,
                                     types.unreadable.size() + results.dependencies.unreadable.size(),
                                     results.typesSeconds, results.dependencySeconds, types.unlisted.size()};
+    if (!options.writeBaselineFile.empty())
+        progress.clear(); // writing the baseline may fail with a message
     const Clock::time_point reportStart = Clock::now();
     const DependencyOutcome outcome =
         writeDependencyOutput(out, err, options, root, results.dependencies.graph, answers, gate, summary, names);
+    progress.clear();
     if (options.timings) {
         out << std::flush;
         err << reportTimingLine(std::chrono::duration<double>(reportStart - answersStart).count(),

@@ -97,7 +97,7 @@ TEST_F(TypeTree, TextEndsWithTheSummaryAndShowsNoProgressOffATerminal)
 TEST_F(TypeTree, OnATerminalTheCounterIsClearedBeforeTheReport)
 {
     const Outcome run = analyze({tree.path(), "*.h"}, true);
-    EXPECT_NE(run.err.find("2 / 2 files analysed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("walking, types: 2 / 2 files"), std::string::npos) << run.err;
     // What is left on the line is blanks: the counter was erased.
     EXPECT_EQ(run.err.substr(run.err.rfind('\r') + 1), "");
     EXPECT_EQ(run.err.find('\n'), std::string::npos);

@@ -80,11 +80,11 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     result.file = file;
     const auto known = data->graph.find(file);
     const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
-    const std::vector<bool> visible = known ? data->graph.reachable(self) : std::vector<bool>();
+    const IncludeSight visible(known ? &data->graph : nullptr, self);
     // The rest of the units is needed only where the includes see no
     // definition, so it is made when first asked for.
     auto context = [this, known, self] {
-        return known ? data->graph.context(self) : std::vector<std::uint32_t>();
+        return known ? data->graph.context(self) : UnitOrder();
     };
 
     UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,

@@ -6,7 +6,7 @@ namespace Dependencies {
 
 std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, std::size_t file,
                                                      const std::vector<std::size_t>& targets,
-                                                     const std::vector<bool>& reachable)
+                                                     const IncludeSight& sight)
 {
     std::vector<std::optional<IncludeVia>> result(targets.size());
     if (targets.empty() || file >= graph.size() || graph.directIncludes(file).empty())
@@ -15,7 +15,7 @@ std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, 
     // Each wanted target, and how many are still to be found.
     std::unordered_map<std::size_t, bool> wanted;
     for (std::size_t target : targets)
-        if (target < reachable.size() && reachable[target] && target != file)
+        if (target != file && sight.sees(target))
             wanted.emplace(target, false);
     std::size_t missing = wanted.size();
     if (missing == 0)

@@ -14,6 +14,7 @@
 
 #include "Dependencies/Evidence.h"
 #include "Dependencies/IncludeGraph.h"
+#include "Dependencies/IncludeSight.h"
 
 #include <cstddef>
 #include <optional>
@@ -23,10 +24,10 @@ namespace Dependencies {
 
 // One entry per target, in the order given: the #include line of `file` and
 // the chain of full paths (`file` first, the target last), or nothing.
-// `reachable` is graph.reachable(file): targets it does not flag are not
-// searched for, and no search is made when it flags none of them.
+// `sight` is what `file` sees through its includes: targets it does not see
+// are not searched for, and no search is made when it sees none of them.
 std::vector<std::optional<IncludeVia>> includeChains(const IncludeGraph& graph, std::size_t file,
                                                      const std::vector<std::size_t>& targets,
-                                                     const std::vector<bool>& reachable);
+                                                     const IncludeSight& sight);
 
 } // namespace Dependencies

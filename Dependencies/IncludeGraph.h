@@ -11,11 +11,13 @@
 // Built once (it checks the disk for candidates outside the analysed set and
 // remembers every answer, and condenses the include cycles into one node
 // each); afterwards every member is const and safe to call from many threads
-// at once. Nothing it keeps grows with files times files: the per-file
-// answers are made on demand, in time linear in what they cover.
+// at once. Nothing it keeps grows with files times files, and no answer
+// costs the size of the tree: whether one file reaches another is asked per
+// pair, and the rest of a file's units is walked within a fixed bound.
 
 #include "TypeExtraction/FileTypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +27,28 @@
 #include <vector>
 
 namespace Dependencies {
+
+// The rest of the units of one file (IncludeGraph::context): the place of
+// each file read there, 0 for the others. Holds only the files read.
+class UnitOrder {
+public:
+    UnitOrder() = default;
+    // (file, place) pairs, each file once, in any order.
+    explicit UnitOrder(std::vector<std::pair<std::size_t, std::uint32_t>> places) : places(std::move(places))
+    {
+        std::sort(this->places.begin(), this->places.end());
+    }
+    std::uint32_t of(std::size_t file) const
+    {
+        const auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(file, std::uint32_t(0)));
+        return it == places.end() || it->first != file ? 0 : it->second;
+    }
+    bool empty() const { return places.empty(); }
+    std::size_t size() const { return places.size(); }
+
+private:
+    std::vector<std::pair<std::size_t, std::uint32_t>> places; // sorted by file
+};
 
 class IncludeGraph {
 public:
@@ -42,12 +66,13 @@ public:
     // The line of the first directive that leads to each of directIncludes(file), in the same order.
     const std::vector<std::uint32_t>& directIncludeLines(std::size_t file) const { return includeLines[file]; }
 
-    // Flags, one per file, of the files `file` reaches through includes;
-    // `file` itself is flagged only when an include cycle leads back to it.
-    // Empty (nothing flagged) when `file` includes nothing. Walks the graph
-    // of include cycles, so files that include each other cost no more than
-    // the files they reach.
-    std::vector<bool> reachable(std::size_t file) const;
+    // Whether `from` reaches `to` through includes, directly or
+    // transitively; a file reaches itself only when an include cycle leads
+    // back to it. Answered over the graph of include cycles from labels made
+    // once (topological order, and the intervals of two depth-first orders,
+    // which settle most answers at once), with a search for the rest that
+    // those labels prune; nothing of the size of the tree is made per call.
+    bool reaches(std::size_t from, std::size_t to) const;
 
     // The rest of the translation units that `file` is part of, for a header
     // written to be included only from a collection header (which includes
@@ -66,7 +91,7 @@ public:
     // huge include cycles or are included from thousands of places) the
     // units are cut where the walk stopped.
     static constexpr std::size_t maxContextSteps = 16384;
-    std::vector<std::uint32_t> context(std::size_t file) const;
+    UnitOrder context(std::size_t file) const;
 
 private:
     std::optional<std::size_t> resolve(const std::string& includer, const TypeExtraction::IncludeDirective& directive,
@@ -76,6 +101,11 @@ private:
     enum class Found { analysed, elsewhere, nothing };
     Found lookUp(const std::string& candidate, std::size_t& file);
     void condense();
+    void label();
+    // Whether component `to` lies within the reach that the labels of
+    // component `from` allow (false: surely not reached).
+    bool mayReach(std::size_t from, std::size_t to) const;
+    bool treeReaches(std::size_t from, std::size_t to) const;
 
     std::vector<std::string> paths;
     std::unordered_map<std::string, std::size_t> indexOf;
@@ -90,6 +120,16 @@ private:
     std::vector<std::vector<std::size_t>> members;
     std::vector<std::vector<std::size_t>> componentIncludes;
     std::vector<bool> cyclic;
+    // Per component, from depth-first walks of the condensed graph: the
+    // post-order number in the first walk and the lowest one of the
+    // component's subtree there (a component in that range is reached),
+    // and for both walks the lowest post-order number of everything it
+    // reaches (a component outside [that, its own] is not).
+    struct Labels {
+        std::uint32_t treePost = 0, treeLow = 0;
+        std::uint32_t post[2] = {0, 0}, reachLow[2] = {0, 0};
+    };
+    std::vector<Labels> labels;
     std::unordered_map<std::string, bool> existsOnDisk; // asked during construction only
 };
 

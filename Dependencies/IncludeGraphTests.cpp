@@ -56,9 +56,9 @@ std::string contextOrder(const IncludeGraph& graph, const TestFolder& folder, co
 {
     const auto order = graph.context(*graph.find(folder / of));
     std::vector<std::pair<std::uint32_t, std::string>> read;
-    for (std::size_t file = 0; file < order.size(); ++file)
-        if (order[file] != 0)
-            read.emplace_back(order[file], tree[file].first);
+    for (std::size_t file = 0; file < graph.size(); ++file)
+        if (order.of(file) != 0)
+            read.emplace_back(order.of(file), tree[file].first);
     std::sort(read.begin(), read.end());
     std::string names;
     for (const auto& entry : read)
@@ -123,9 +123,9 @@ TEST(IncludeGraph, ReachableFollowsIncludesTransitivelyThroughCycles)
     const IncludeGraph graph = graphOf(folder, tree);
     auto reached = [&](const char* from) {
         std::string names;
-        const auto flags = graph.reachable(*graph.find(folder / from));
-        for (std::size_t file = 0; file < flags.size(); ++file)
-            if (flags[file])
+        const std::size_t source = *graph.find(folder / from);
+        for (std::size_t file = 0; file < graph.size(); ++file)
+            if (graph.reaches(source, file))
                 names += tree[file].first.substr(0, 1);
         return names;
     };
@@ -199,11 +199,18 @@ TEST(IncludeGraph, ReachableOverCondensedCyclesMatchesAWalkOfEveryInclude)
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        const int count = 40;
-        const int edges = int(random() % 120);
+        // Even rounds: any graph, cycles included. Odd rounds: layers, each
+        // file including a few of the 30 before it, where the labels leave
+        // most answers to the search.
+        const bool layered = round % 2 != 0;
+        const int count = layered ? 150 : 40;
+        const int edges = layered ? 0 : int(random() % 120);
         std::vector<std::vector<std::size_t>> successors(count);
         for (int edge = 0; edge < edges; ++edge)
             successors[random() % count].push_back(random() % count);
+        for (int file = 1; layered && file < count; ++file)
+            for (long include = random() % 4; include > 0; --include)
+                successors[file].push_back(file - 1 - random() % std::min(file, 30));
         TestFolder folder;
         TreeFiles tree;
         for (int file = 0; file < count; ++file) {
@@ -224,9 +231,10 @@ TEST(IncludeGraph, ReachableOverCondensedCyclesMatchesAWalkOfEveryInclude)
                 expected[at] = true;
                 pending.insert(pending.end(), successors[at].begin(), successors[at].end());
             }
-            std::vector<bool> got = graph.reachable(*graph.find(folder / tree[file].first));
-            if (got.empty())
-                got.assign(count, false);
+            std::vector<bool> got(count, false);
+            const std::size_t source = *graph.find(folder / tree[file].first);
+            for (int other = 0; other < count; ++other)
+                got[other] = graph.reaches(source, *graph.find(folder / tree[other].first));
             EXPECT_EQ(got, expected) << "from f" << file;
         }
     }
@@ -246,10 +254,10 @@ TEST(IncludeGraph, ContextOfAFileIncludedFromThousandsOfPlacesIsCutNearestFirst)
     }
     const IncludeGraph graph(files, root, {});
     const auto order = graph.context(*graph.find(full("f.h")));
-    ASSERT_EQ(order.size(), files.size());
-    EXPECT_NE(order[*graph.find(full("h0.h"))], 0u);
-    EXPECT_NE(order[*graph.find(full("h5000.h"))], 0u);
-    EXPECT_EQ(order[*graph.find(full("h8999.h"))], 0u);
+    EXPECT_LE(order.size(), files.size());
+    EXPECT_NE(order.of(*graph.find(full("h0.h"))), 0u);
+    EXPECT_NE(order.of(*graph.find(full("h5000.h"))), 0u);
+    EXPECT_EQ(order.of(*graph.find(full("h8999.h"))), 0u);
     // Every includer's own code still comes before f, which each includes last.
-    EXPECT_NE(order[*graph.find(full("i8999.h"))], 0u);
+    EXPECT_NE(order.of(*graph.find(full("i8999.h"))), 0u);
 }

@@ -35,16 +35,15 @@ constexpr int maxMemberDepth = 4;
 
 } // namespace
 
-const std::vector<std::uint32_t>& NameLookup::context() const
+const UnitOrder& NameLookup::context() const
 {
-    static const std::vector<std::uint32_t> none;
+    static const UnitOrder none;
     return sight.context ? sight.context() : none;
 }
 
 bool NameLookup::inContext(std::size_t f) const
 {
-    const auto& order = context();
-    return f < order.size() && order[f] != 0;
+    return context().of(f) != 0;
 }
 
 LookupChoice NameLookup::find(const LookupScopes& where, const WrittenName& use, std::size_t count,
@@ -145,14 +144,14 @@ LookupChoice NameLookup::findDeclared(const std::vector<std::string>& scopes, co
             if (declarer == sight.file)
                 continue;
             if (inContext ? this->inContext(declarer)
-                          : declarer < sight.included->size() && (*sight.included)[declarer])
+                          : sight.included != nullptr && sight.included->sees(declarer))
                 declarers.push_back(declarer);
         }
         if (declarers.empty())
             continue;
         if (inContext)
             declarers = {*std::min_element(declarers.begin(), declarers.end(), [&](std::size_t l, std::size_t r) {
-                return context()[l] < context()[r];
+                return context().of(l) < context().of(r);
             })};
         return LookupChoice{std::move(qualified), definition, std::move(declarers), false};
     }
@@ -168,7 +167,7 @@ LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const st
             return !excludeOwn;
         if (inContext)
             return this->inContext(definer);
-        return definer < sight.included->size() && (*sight.included)[definer];
+        return sight.included != nullptr && sight.included->sees(definer);
     };
     std::vector<std::size_t> seen; // positions in the definition's files
     for (const auto& scope : scopes) {
@@ -199,7 +198,7 @@ LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const st
         if (inContext && primaries.size() > 1) {
             const auto first = std::min_element(primaries.begin(), primaries.end(),
                                                 [&](std::size_t left, std::size_t right) {
-                                                    return context()[left] < context()[right];
+                                                    return context().of(left) < context().of(right);
                                                 });
             primaries = {*first};
         }

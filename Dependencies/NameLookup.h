@@ -29,6 +29,8 @@
 // outlive it. `Sight::context` is called lazily, at most once per lookup
 // that reaches the rest of the units.
 
+#include "Dependencies/IncludeGraph.h"
+#include "Dependencies/IncludeSight.h"
 #include "Dependencies/TypeIndex.h"
 
 #include <cstddef>
@@ -57,9 +59,9 @@ struct LookupScopes {
 // What the file whose names are looked up sees.
 struct Sight {
     std::size_t file = 0;
-    const std::vector<bool>* included = nullptr; // [f]: the file includes f, directly or not
-    // [f]: 0, or f's place in the rest of the units (lower is read first).
-    std::function<const std::vector<std::uint32_t>&()> context;
+    const IncludeSight* included = nullptr; // sees(f): the file includes f, directly or not
+    // of(f): 0, or f's place in the rest of the units (lower is read first).
+    std::function<const UnitOrder&()> context;
     // Qualified names the file declares without defining.
     const std::unordered_set<std::string>* declaredHere = nullptr;
 };
@@ -92,7 +94,7 @@ private:
     LookupChoice findMember(const std::string& qualifier, std::string_view member, bool excludeOwn,
                             int depth) const;
     bool inContext(std::size_t f) const;
-    const std::vector<std::uint32_t>& context() const;
+    const UnitOrder& context() const;
 
     const TypeIndex& index;
     const Sight& sight;

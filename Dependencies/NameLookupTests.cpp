@@ -1,5 +1,7 @@
 #include "Dependencies/NameLookup.h"
 
+#include "FileSystem/Path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,11 +52,11 @@ const Def tree[] = {
 
 class Fixture {
 public:
-    Fixture() : graph(files(), "/t", {}), index(entries(), graph)
+    Fixture() : graph(files(), root(), {}), index(entries(), graph)
     {
         sight.file = 0;
         sight.included = &included;
-        sight.context = [this]() -> const std::vector<std::uint32_t>& { return order; };
+        sight.context = [this]() -> const UnitOrder& { return order; };
         sight.declaredHere = &declared;
     }
 
@@ -85,11 +87,19 @@ public:
     }
 
 private:
+    // Full paths as the platform writes them, so that the includes resolve.
+    static std::string root() { return FileSystem::Path::getFullFileSpec("/t"); }
+    static std::string pathOf(std::size_t file)
+    {
+        return FileSystem::Path::fileSpec(root(), std::to_string(file) + ".h");
+    }
     static IncludeGraph::FileIncludes files()
     {
         IncludeGraph::FileIncludes list;
-        for (int f = 0; f <= 6; ++f)
-            list.push_back({"/t/" + std::to_string(f) + ".h", {}});
+        for (std::size_t f = 0; f <= 6; ++f)
+            list.push_back({pathOf(f), {}});
+        for (const char* included : {"1.h", "2.h", "3.h"})
+            list[0].second.push_back({included, false});
         return list;
     }
     static std::vector<TypeTable::TypeEntry> entries()
@@ -101,7 +111,7 @@ private:
             e.definition.specialisation = d.how == 's';
             e.definition.declaration = d.how == 'f';
             e.definition.refersTo = d.refersTo;
-            e.file = "/t/" + std::to_string(d.file) + ".h";
+            e.file = pathOf(d.file);
             list.push_back(std::move(e));
         }
         return list;
@@ -109,8 +119,8 @@ private:
 
     IncludeGraph graph;
     TypeIndex index;
-    std::vector<bool> included{false, true, true, true, false, false, false};
-    std::vector<std::uint32_t> order{0, 0, 0, 0, 2, 1, 0};
+    IncludeSight included{&graph, 0};
+    UnitOrder order{{{4, 2}, {5, 1}}};
     std::unordered_set<std::string> declared{"ns::Late"};
     Sight sight;
 };

@@ -87,11 +87,11 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 
 } // namespace
 
-UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-                       std::function<std::vector<std::uint32_t>()> makeContext,
+UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const IncludeSight& visible,
+                       std::function<UnitOrder()> makeContext,
                        const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses)
     : index(index), file(file), visible(visible), makeContext(std::move(makeContext)), macros(macros),
-      macroUses(macroUses), sight{file, &visible, [this]() -> const std::vector<std::uint32_t>& { return context(); },
+      macroUses(macroUses), sight{file, &visible, [this]() -> const UnitOrder& { return context(); },
                                   &declared},
       lookup(index, sight)
 {
@@ -226,7 +226,7 @@ void UseScanner::resync(const Scopes::ScopeWalker& walker)
         shadows.pop_back();
 }
 
-const std::vector<std::uint32_t>& UseScanner::context()
+const UnitOrder& UseScanner::context()
 {
     if (!contextMade) {
         contextMade = true;
@@ -698,8 +698,7 @@ std::size_t UseScanner::expandUses(std::string_view name, const Token* next, int
             if (definition.functionLike && next != nullptr && !next->is(Punct::LParen))
                 continue;
             const std::size_t definer = definition.file;
-            const bool sees = pass == 0 ? definer == file || (definer < visible.size() && visible[definer])
-                                        : definer < context().size() && context()[definer] != 0;
+            const bool sees = pass == 0 ? definer == file || visible.sees(definer) : context().of(definer) != 0;
             if (sees && chosen.size() < maxMacroDefinitions)
                 chosen.push_back(&definition);
         }

@@ -41,8 +41,8 @@
 // (the qualified scope, bases and using-directives searched, hidden names,
 // aliases) and reads each declaration's words for what they use.
 //
-// One scanner per file and thread; scan() once. The index, the visibility
-// flags and the macros must outlive the scanner.
+// One scanner per file and thread; scan() once. The index, the include
+// sight and the macros must outlive the scanner.
 
 #include "Dependencies/MacroUses.h"
 #include "Dependencies/NameLookup.h"
@@ -66,15 +66,15 @@ namespace Dependencies {
 
 class UseScanner : private Scopes::ScopeListener {
 public:
-    // `visible[f]`: whether `file` includes f, directly or transitively;
-    // `makeContext()[f]`: 0, or f's place in the rest of the units that
+    // `visible.sees(f)`: whether `file` includes f, directly or transitively;
+    // `makeContext().of(f)`: 0, or f's place in the rest of the units that
     // include `file` (IncludeGraph::context); called at most once, when a
     // use is first looked for there. `macros`: the tree's
     // namespace macros (may be null), which the walker follows where a
     // declaration starts;
     // `macroUses`: the tree's macros that write type names (may be null).
-    UseScanner(const TypeIndex& index, std::size_t file, const std::vector<bool>& visible,
-               std::function<std::vector<std::uint32_t>()> makeContext,
+    UseScanner(const TypeIndex& index, std::size_t file, const IncludeSight& visible,
+               std::function<UnitOrder()> makeContext,
                const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
     UseScanner(const UseScanner&) = delete; // the lookup refers to the scanner's own members
     UseScanner& operator=(const UseScanner&) = delete;
@@ -197,15 +197,15 @@ private:
     // The same without the rule for a leading macro qualifier.
     std::string resolveWritten(const Chain& use, std::size_t count, bool excludeOwn);
     void scopesOf(std::vector<std::string>& scopes) const;
-    const std::vector<std::uint32_t>& context();
+    const UnitOrder& context();
     void record(std::size_t definer, std::size_t type);
     Statement& statement() { return frames.back().statement; }
 
     const TypeIndex& index;
     const std::size_t file;
-    const std::vector<bool>& visible;
-    std::function<std::vector<std::uint32_t>()> makeContext;
-    std::vector<std::uint32_t> contextOrder; // made by context() on first use
+    const IncludeSight& visible;
+    std::function<UnitOrder()> makeContext;
+    UnitOrder contextOrder; // made by context() on first use
     bool contextMade = false;
     const TypeExtraction::NamespaceMacros* macros;
     const MacroUses* macroUses;
