@@ -6,16 +6,6 @@ namespace Dependencies {
 
 namespace {
 
-std::string scoped(const std::string& scope, std::string_view name)
-{
-    if (scope.empty())
-        return std::string(name);
-    std::string result = scope;
-    result += "::";
-    result += name;
-    return result;
-}
-
 // "A::B::C"'s enclosing scopes, innermost first, then the global scope:
 // "A::B", "A", "".
 std::vector<std::string> enclosingOf(const std::string& qualified)
@@ -34,6 +24,16 @@ std::vector<std::string> enclosingOf(const std::string& qualified)
 constexpr int maxMemberDepth = 4;
 
 } // namespace
+
+std::string scoped(const std::string& scope, std::string_view name)
+{
+    if (scope.empty())
+        return std::string(name);
+    std::string result = scope;
+    result += "::";
+    result += name;
+    return result;
+}
 
 const UnitOrder& NameLookup::context() const
 {

@@ -44,6 +44,9 @@
 
 namespace Dependencies {
 
+// "scope::name", or `name` alone in the global scope ("").
+std::string scoped(const std::string& scope, std::string_view name);
+
 struct WrittenName {
     std::vector<std::string_view> parts; // "a::b::T": {"a", "b", "T"}
     bool global = false;                 // written with a leading "::"

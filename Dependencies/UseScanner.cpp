@@ -24,16 +24,6 @@ std::string join(const std::vector<std::string_view>& parts, std::size_t count)
     return result;
 }
 
-std::string scoped(const std::string& scope, std::string_view name)
-{
-    if (scope.empty())
-        return std::string(name);
-    std::string result = scope;
-    result += "::";
-    result += name;
-    return result;
-}
-
 // Adds `value` unless it is there: lists that a pathological file could
 // repeat without end stay as small as their distinct entries.
 template <typename List, typename Value>
