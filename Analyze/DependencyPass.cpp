@@ -109,7 +109,6 @@ void DependencyPass::collect(DependencyPassResult& out)
     // Cut macros are named once each, in order, whichever files met them.
     for (const auto& cut : cutsSeen)
         progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
-    out.cycles = out.graph.cycles();
     std::sort(out.unreadable.begin(), out.unreadable.end());
 }
 

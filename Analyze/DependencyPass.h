@@ -6,8 +6,8 @@
 // its file again (nothing of a file is kept between the passes), finds the
 // file's dependencies through the shared DependencyAnalysis, and hands them
 // to the merge through a queue. The merge, on one worker, builds the file
-// graph from every file's result, finds its cycles, and releases both to
-// wait(). Files that cannot be read now are named through the Progress, with
+// graph from every file's result and releases it to wait() (its cycles,
+// levels and cuts are the answers' to find, at the grouping asked for). Files that cannot be read now are named through the Progress, with
 // the reason, and listed in the result.
 //
 // A failure on a worker (memory that runs out while a file is analysed or
@@ -37,7 +37,6 @@ namespace Analyze {
 
 struct DependencyPassResult {
     DependencyGraph::FileGraph graph;
-    std::vector<std::vector<std::string>> cycles; // as FileGraph::cycles() gives them
     std::vector<std::string> unreadable;          // sorted
 };
 
