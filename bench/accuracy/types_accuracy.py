@@ -70,7 +70,8 @@ def score(view, reports):
         "reported": reported, "entries": len(reports), "keys": len(keys),
         "written": written, "macro": macro, "found_written": keys & written,
         "found_macro": keys & macro, "matched": matched, "false": false, "dead": dead,
-        "missed": written - keys, "qual_bad": qual_bad, "excluded": excluded,
+        "missed": written - keys, "macro_missed": macro - keys, "qual_bad": qual_bad,
+        "excluded": excluded,
     }
 
 
@@ -96,6 +97,13 @@ def print_misses(lib, tool, view, s, n):
         for k in L.spread(s["missed"], n):
             d = view.defs[k]
             print("- miss `%s:%d` %s `%s` (compiler: `%s`)" % (rel(k[0]), k[1], d["kind"], k[2], d["best"]))
+    if s["macro_missed"]:
+        by_kind = collections.Counter(view.defs[k]["kind"] for k in s["macro_missed"])
+        print("Macro-made definitions missed (%d), by the compiler's kind: " % len(s["macro_missed"])
+              + ", ".join("%s %d" % kv for kv in by_kind.most_common()))
+        for k in L.spread(s["macro_missed"], n):
+            d = view.defs[k]
+            print("- macro-made miss `%s:%d` %s `%s` (compiler: `%s`)" % (rel(k[0]), k[1], d["kind"], k[2], d["best"]))
     if s["false"]:
         # Where the compiler has the same name in the same file, say so: a
         # wrong line is a different fault from an invented type.
