@@ -85,13 +85,27 @@ public:
     {
     }
 
-    LiveSource live(const std::string& path, std::string_view text)
+    LiveSource live(const std::string& path, std::string_view text) { return liveOf(unit.run(path, text)); }
+
+    std::optional<LiveSource> liveIncluded(const std::string& path, std::string_view text,
+                                           const std::string& includerPath, std::string_view includerText)
     {
-        Preprocessor::UnitResult result = unit.run(path, text);
-        return LiveSource{std::move(result.liveText), std::move(result.warnings)};
+        std::optional<Preprocessor::UnitResult> result = unit.runIncluded(includerPath, includerText, path, text);
+        if (!result)
+            return std::nullopt;
+        return liveOf(std::move(*result));
     }
 
 private:
+    static LiveSource liveOf(Preprocessor::UnitResult result)
+    {
+        LiveSource live{std::move(result.liveText), std::move(result.warnings), {}};
+        for (Preprocessor::LiveInclude& include : result.includes)
+            if (include.status == Preprocessor::IncludeStatus::Found)
+                live.includedFiles.emplace_back(std::move(include.path), include.line);
+        return live;
+    }
+
     DiskResolver resolver;
     Preprocessor::HeaderCache headers;
     // Bounded below the memo's own default: past about 16 MiB more effects
@@ -257,6 +271,24 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
         KeptLines record = keep(text, result);
         std::lock_guard<std::mutex> lock(keptMutex);
         kept.emplace(path, std::move(record));
+    }
+    return result;
+}
+
+std::optional<LiveSource> SourcePreprocessor::liveIncluded(const std::string& path, std::string_view text,
+                                                           const std::string& includerPath,
+                                                           std::string_view includerText)
+{
+    if (configurations.empty())
+        throw std::logic_error("SourcePreprocessor::liveIncluded after firstPassOver");
+    const auto found = byFile.find(path);
+    std::optional<LiveSource> result =
+        (found == byFile.end() ? *configurations.front() : *found->second).liveIncluded(path, text, includerPath,
+                                                                                         includerText);
+    if (result && keepBetweenPasses) {
+        KeptLines record = keep(text, *result);
+        std::lock_guard<std::mutex> lock(keptMutex);
+        kept[path] = std::move(record);
     }
     return result;
 }

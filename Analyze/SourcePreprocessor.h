@@ -28,9 +28,11 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Analyze {
@@ -38,6 +40,9 @@ namespace Analyze {
 struct LiveSource {
     std::string text;
     std::vector<Preprocessor::PreprocessorWarning> warnings;
+    // The files that the file's live #includes found, with their lines
+    // (not kept between the passes).
+    std::vector<std::pair<std::string, std::uint32_t>> includedFiles;
 };
 
 // "orrisgate-analyze: FILE:LINE: SUBJECT: what was cut": one line for standard error.
@@ -57,6 +62,14 @@ public:
     SourcePreprocessor& operator=(const SourcePreprocessor&) = delete;
 
     LiveSource live(const std::string& path, std::string_view text);
+
+    // The file's live text as the compiler reads it where `includerPath`'s
+    // unit first enters it: with the macros defined by then (see
+    // UnitPreprocessor::runIncluded); none when that unit never enters it.
+    // In a run of both passes it replaces what live() kept for the file, so
+    // that the second pass reads the same text.
+    std::optional<LiveSource> liveIncluded(const std::string& path, std::string_view text,
+                                           const std::string& includerPath, std::string_view includerText);
 
     // Says that every file has had its first live(). In a run of one pass
     // the include search, cache and memo are let go then, on a thread of

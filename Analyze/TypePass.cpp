@@ -141,6 +141,7 @@ void TypePass::analyzeFile(FileResult& result)
             LiveSource live = preprocessor.live(result.file, contents.text());
             result.types = TypeExtraction::extractTypes(live.text);
             result.warnings = std::move(live.warnings);
+            result.includedFiles = std::move(live.includedFiles);
             // Every file's result is held until the table is finished: no
             // spare capacity.
             TypeExtraction::FileTypes& t = result.types;
@@ -158,6 +159,39 @@ void TypePass::analyzeFile(FileResult& result)
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();
     }
+}
+
+void TypePass::analyzeIncluded(FileResult& result, const std::string& includer)
+{
+    FileContents contents;
+    FileContents includerContents;
+    if (readSource(result.file, contents).outcome != ReadOutcome::Read ||
+        readSource(includer, includerContents).outcome != ReadOutcome::Read)
+        return; // the first analysis stands
+    std::optional<LiveSource> live = preprocessor.liveIncluded(result.file, contents.text(), includer,
+                                                               includerContents.text());
+    if (!live)
+        return;
+    TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
+    if (!keepDefines)
+        types.defines = std::vector<TypeExtraction::MacroText>();
+    result.types = std::move(types);
+    result.warnings = std::move(live->warnings);
+}
+
+void TypePass::reanalyzeWhereIncluded(
+    std::vector<ResultPointer>& waiting,
+    const std::unordered_map<std::string, std::string>& includers)
+{
+    std::vector<std::pair<FileResult*, const std::string*>> work;
+    for (const ResultPointer& r : waiting) {
+        const auto it = includers.find(r->file);
+        if (it != includers.end())
+            work.emplace_back(r.get(), &it->second);
+    }
+    runOnPool(work.size(), [&](std::size_t i) {
+        analyzeIncluded(*work[i].first, *work[i].second);
+    });
 }
 
 void TypePass::runOnPool(std::size_t count, const std::function<void(std::size_t)>& task)
@@ -213,6 +247,11 @@ void TypePass::collect(TypePassResult& out)
     std::set<Preprocessor::PreprocessorWarning, WarningOrder> warnings;
     std::size_t taken = 0;
     bool searchOver = false;
+    // Files that call macros their own unit does not define wait for their
+    // includers; every file's includes in the tree are noted for that.
+    std::vector<ResultPointer> waiting;
+    std::unordered_set<std::string> needIncluder;
+    std::unordered_map<std::string, std::vector<std::string>> includedBy;
     // Results may still arrive after the end marker: the pass is complete
     // only when the marker and one result per file are in. A failed file
     // still counts, so that the pass ends; its failure is the pass's.
@@ -233,9 +272,18 @@ void TypePass::collect(TypePassResult& out)
             } else if (failure) {
                 // The pass has failed: the rest is only counted.
             } else if (r->problem.empty()) {
-                warnings.insert(r->warnings.begin(), r->warnings.end());
-                out.table->add(r->file, std::move(r->types));
+                for (auto& included : r->includedFiles)
+                    if (included.first != r->file)
+                        includedBy[included.first].push_back(r->file);
+                r->includedFiles = {};
                 out.files.push_back(r->file);
+                if (r->types.callsUndefinedMacro) {
+                    needIncluder.insert(r->file);
+                    waiting.push_back(std::move(r));
+                } else {
+                    warnings.insert(r->warnings.begin(), r->warnings.end());
+                    out.table->add(r->file, std::move(r->types));
+                }
             } else {
                 progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
                 out.unreadable.push_back(r->file);
@@ -245,6 +293,32 @@ void TypePass::collect(TypePassResult& out)
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!waiting.empty()) {
+        // The includer: one that needs none itself if there is one, then
+        // the smallest path.
+        std::unordered_map<std::string, std::string> includers;
+        for (const ResultPointer& r : waiting) {
+            const auto it = includedBy.find(r->file);
+            if (it == includedBy.end())
+                continue;
+            const std::string* best = nullptr;
+            for (const std::string& candidate : it->second) {
+                const auto rank = [&](const std::string& c) {
+                    return std::make_pair(needIncluder.count(c) != 0, std::cref(c));
+                };
+                if (!best || rank(candidate) < rank(*best))
+                    best = &candidate;
+            }
+            includers.emplace(r->file, *best);
+        }
+        includedBy.clear();
+        reanalyzeWhereIncluded(waiting, includers);
+        for (ResultPointer& r : waiting) {
+            warnings.insert(r->warnings.begin(), r->warnings.end());
+            out.table->add(r->file, std::move(r->types));
+        }
+        waiting.clear();
+    }
     preprocessor.firstPassOver();
     out.types = out.table->finish(finishWorkers, [this](std::size_t count,
                                                         const std::function<void(std::size_t)>& task) {

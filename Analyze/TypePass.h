@@ -44,7 +44,9 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Analyze {
@@ -88,6 +90,7 @@ private:
         std::string problem; // why the file (directory) was not read, for standard error
         TypeExtraction::FileTypes types;
         std::vector<Preprocessor::PreprocessorWarning> warnings;
+        std::vector<std::pair<std::string, std::uint32_t>> includedFiles; // what its live #includes found, their lines
         std::exception_ptr failure; // set when the file's analysis threw
     };
     using ResultPointer = std::shared_ptr<FileResult>;
@@ -122,6 +125,9 @@ private:
     void postFile(std::string file);
     void doDone();
     void analyzeFile(FileResult& result);
+    void analyzeIncluded(FileResult& result, const std::string& includer);
+    void reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
+                                const std::unordered_map<std::string, std::string>& includers);
     void search();
     void merge();
     void collect(TypePassResult& out);

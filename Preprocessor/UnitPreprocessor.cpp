@@ -146,6 +146,11 @@ struct UnitRun : ReadObserver {
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
+    // runIncluded: the file at whose first entry the includer's walk stops
+    // (thrown as Reached); the memo is not asked meanwhile, since a
+    // remembered effect would step over that entry.
+    std::string stopAt;
+    struct Reached {};
 
     UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
         : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
@@ -400,6 +405,8 @@ struct UnitRun : ReadObserver {
                 r.replayable = false;
             return;
         }
+        if (!stopAt.empty() && header == stopAt)
+            throw Reached{};
         const std::shared_ptr<const HeaderDirectives> h = headers.get(header);
         if (!h)
             return;
@@ -439,8 +446,9 @@ struct UnitRun : ReadObserver {
             entryLimitWarned = true;
             return;
         }
-        const auto remembered =
-            memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+        std::shared_ptr<const HeaderEffect> remembered;
+        if (stopAt.empty())
+            remembered = memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
         if (remembered) {
             const std::size_t before = entries;
             ++entries;
@@ -779,6 +787,37 @@ UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
     unit.runMain(text);
+    return finishUnit(unit);
+}
+
+std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& includerPath,
+                                                        std::string_view includerText, const std::string& path,
+                                                        std::string_view text) const
+{
+    UnitRun unit(resolver, headers, memo, options, initial);
+    unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
+    unit.mainPath = includerPath;
+    unit.stopAt = path;
+    try {
+        unit.runMain(includerText);
+        return std::nullopt; // the includer's unit never enters the file
+    } catch (const UnitRun::Reached&) {
+    }
+    // The walks in progress at the stop are left unfinished: nothing of
+    // theirs is kept.
+    unit.recorders.clear();
+    unit.table.setReadObserver(nullptr);
+    unit.stopAt.clear();
+    unit.result.liveText.clear();
+    unit.result.warnings.clear();
+    unit.result.includes.clear();
+    unit.mainPath = path;
+    unit.runMain(text);
+    return finishUnit(unit);
+}
+
+UnitResult UnitPreprocessor::finishUnit(UnitRun& unit) const
+{
     tableSizeHint.store(unit.table.capacity() * 3 / 4, std::memory_order_relaxed);
     unit.table.setReadObserver(nullptr);
     unit.result.macros = std::move(unit.table);

@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,8 @@ struct UnitResult {
     MacroTable macros;
 };
 
+struct UnitRun; // one unit's state, inside UnitPreprocessor.cpp
+
 class UnitPreprocessor {
 public:
     // All three must outlive the preprocessor (and the cache the results' macro
@@ -100,7 +103,18 @@ public:
 
     UnitResult run(const std::string& path, std::string_view text) const;
 
+    // The file as the compiler reads it where another file includes it:
+    // the unit is the includer's, walked (without the memo) up to where it
+    // first enters `path`; from there `text` is read as the main file, with
+    // the macros of that moment. The result is the file's own (its live
+    // text, warnings and includes), none when the includer's unit never
+    // enters the file.
+    std::optional<UnitResult> runIncluded(const std::string& includerPath, std::string_view includerText,
+                                          const std::string& path, std::string_view text) const;
+
 private:
+    UnitResult finishUnit(UnitRun& unit) const;
+
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;

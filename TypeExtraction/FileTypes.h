@@ -51,6 +51,11 @@ struct FileTypes {
     std::string eventText; // the names and words that events refer to
     std::vector<MacroDefinition> macros; // #defines that are empty or open/close namespaces
     std::vector<MacroText> defines;       // #defines whose replacement writes names
+    // A declaration at namespace or class level starts "WORD(" where WORD
+    // is no constructor: a function-like macro that the file's own unit
+    // does not define (its live text has every defined one expanded), which
+    // the file presumably takes from the file that includes it.
+    bool callsUndefinedMacro = false;
 };
 
 } // namespace TypeExtraction

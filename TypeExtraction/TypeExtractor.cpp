@@ -5,6 +5,7 @@
 #include "TypeExtraction/ReferredNames.h"
 #include "Scopes/ScopeWalker.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace TypeExtraction {
@@ -20,9 +21,17 @@ class Collector : public Scopes::ScopeListener {
 public:
     Collector(FileTypes& out_, std::string_view source) : out(out_), names(source) {}
 
-    void token(const Scopes::ScopeWalker&, const Token& t) override
+    void token(const Scopes::ScopeWalker& tracker, const Token& t) override
     {
         names.token(t);
+        // The word's own token comes first, then the one after it.
+        if (callWordTokens == 2) {
+            callWordTokens = 1;
+        } else if (callWordTokens == 1) {
+            if (t.is(Punct::LParen) && !tracker.inCode() && !namesInnermostClass(tracker, callWord))
+                out.callsUndefinedMacro = true;
+            callWordTokens = 0;
+        }
         if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
             out.definitions[pendingAlias].refersTo = names.takeAlias();
             pendingAlias = none;
@@ -61,8 +70,13 @@ public:
         out.definitions.push_back(std::move(d));
     }
 
-    void scopeOpened(const Scopes::ScopeWalker&, ScopeKind kind, std::string_view name) override
+    void scopeOpened(const Scopes::ScopeWalker& tracker, ScopeKind kind, std::string_view name) override
     {
+        if (kind == ScopeKind::Class && tracker.depth() > 0) {
+            const std::size_t colons = name.rfind("::");
+            classNames.emplace(tracker.serialAt(tracker.depth() - 1),
+                               colons == std::string_view::npos ? name : name.substr(colons + 2));
+        }
         ScopeEvent e = event(ScopeEvent::Kind::Open, name);
         e.scope = kind;
         out.events.push_back(e);
@@ -88,6 +102,8 @@ public:
 
     void macroWord(const Scopes::ScopeWalker&, std::string_view word, bool afterInline) override
     {
+        callWord = word;
+        callWordTokens = 2;
         ScopeEvent e = event(ScopeEvent::Kind::MacroWord, word);
         e.flag = afterInline;
         out.events.push_back(e);
@@ -117,6 +133,16 @@ public:
     }
 
 private:
+    // Whether `word` is the name of the class whose body is the innermost
+    // scope (a constructor, not a macro call).
+    bool namesInnermostClass(const Scopes::ScopeWalker& tracker, std::string_view word) const
+    {
+        if (tracker.depth() == 0 || tracker.kindAt(tracker.depth() - 1) != ScopeKind::Class)
+            return false;
+        const auto it = classNames.find(tracker.serialAt(tracker.depth() - 1));
+        return it != classNames.end() && it->second == word;
+    }
+
     ScopeEvent event(ScopeEvent::Kind kind, std::string_view text)
     {
         ScopeEvent e;
@@ -146,6 +172,10 @@ private:
     }
 
     static constexpr std::size_t none = std::size_t(-1);
+    // A word that starts a declaration, while its token and the next are seen.
+    std::string_view callWord;
+    int callWordTokens = 0;
+    std::unordered_map<std::uint32_t, std::string_view> classNames; // by frame serial
     FileTypes& out;
     ReferredNames names;
     std::size_t pendingAlias = none; // the alias whose target is being read
