@@ -215,6 +215,39 @@ TEST(PreprocessedAnalysis, TypesThatMacrosDefineOrName)
     });
 }
 
+// A header that calls macros its own unit does not define is read as the
+// unit of a file that includes it reads it: with the macros defined where
+// that unit first enters it.
+TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
+{
+    checkTypes({
+        {"typedefs that a macro writes in a class body",
+         {{"macros.h", "#define PUBLIC_TYPES(D) typedef typename D::Scalar Scalar; typedef D Self;\n"},
+          {"part.h", "namespace lib {\ntemplate <class D> class M {\n  PUBLIC_TYPES(M)\n};\n}\n"},
+          {"all.h", "#include \"macros.h\"\n#include \"part.h\"\n"}},
+         {},
+         "lib::M@2 lib::M::Scalar@3 lib::M::Self@3"},
+        {"of two includers, the smallest path",
+         {{"b.h", "#define MAKE(n) struct n##_b {};\n#include \"part.h\"\n"},
+          {"a.h", "#define MAKE(n) struct n##_a {};\n#include \"part.h\"\n"},
+          {"part.h", "MAKE(X)\n"}},
+         {},
+         "X_a@1"},
+        {"an includer that defines the macro only after the include",
+         {{"all.h", "#include \"part.h\"\n#define MAKE(n) struct n {};\n"}, {"part.h", "MAKE(X)\nstruct Y {};\n"}},
+         {},
+         "Y@2"},
+    });
+    checkDependencies({
+        {"a type that the includer's macro makes, used elsewhere",
+         {{"all.h", "#define MAKE(n) struct n {};\n#include \"part.h\"\n"},
+          {"part.h", "MAKE(Made)\n"},
+          {"user.h", "#include \"part.h\"\nMade made;\n"}},
+         {},
+         "user.h>part.h: [\"Made\"]"},
+    });
+}
+
 TEST(PreprocessedAnalysis, UsesThatMacrosWrite)
 {
     checkDependencies({

@@ -45,6 +45,37 @@ TEST(Includes, GuardsAndPragmaOnceEnterAHeaderOnce)
     EXPECT_EQ(p.cache.filesLexed(), 2u);
 }
 
+// A header read where its includer's unit first enters it (here through
+// mid.h, before the includer's own #include of it) has the macros defined
+// up to there, also when the memo holds an effect that steps over it.
+TEST(Includes, AHeaderReadWhereItsIncluderFirstEntersIt)
+{
+    Project p;
+    const std::string part = "#ifndef PART_H\n#define PART_H\nMAKE(A)\nint b = BETWEEN;\n#endif\n";
+    p.files.add("macros.h", "#define MAKE(n) struct n {};\n");
+    p.files.add("part.h", part);
+    p.files.add("mid.h", "#include \"part.h\"\n#define AFTER_PART 1\n");
+    const std::string umbrella =
+        "#include \"macros.h\"\n#include \"mid.h\"\n#define BETWEEN 2\n#include \"part.h\"\nint u;\n";
+    p.files.add("umbrella.h", umbrella);
+    p.run(umbrella); // the memo now holds mid.h's effect
+    UnitPreprocessor unit(p.files, p.cache, p.memo);
+
+    const std::optional<UnitResult> r = unit.runIncluded("umbrella.h", umbrella, "part.h", part);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->liveText, "\n#define PART_H\nstruct A {};\nint b = BETWEEN;\n\n");
+    EXPECT_EQ(r->macros.state("AFTER_PART"), MacroState::Undefined);
+    EXPECT_EQ(r->macros.state("PART_H"), MacroState::Defined);
+
+    // Its own unit knows no MAKE.
+    EXPECT_NE(unit.run("part.h", part).liveText.find("MAKE(A)"), std::string::npos);
+
+    // An includer whose unit never enters it gives nothing.
+    EXPECT_FALSE(unit.runIncluded("other.h", "#include \"macros.h\"\n#if 0\n#include \"part.h\"\n#endif\n",
+                                  "part.h", part)
+                     .has_value());
+}
+
 TEST(Includes, TheMainFileIncludedBackBeforeItsGuardIsReadOnce)
 {
     Project p;

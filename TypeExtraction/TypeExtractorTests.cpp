@@ -210,6 +210,31 @@ TEST(ExtractTypes, IncludesAndMacros)
     EXPECT_EQ(types.macros[1].steps.size(), 2u);
 }
 
+// A declaration that starts "WORD(" at namespace or class level is a call
+// of a macro the unit left unexpanded, unless WORD names the class (a
+// constructor); calls in code, or after other words, are no such thing.
+TEST(ExtractTypes, CallsOfUndefinedMacrosAtDeclarationLevel)
+{
+    const struct {
+        const char* source;
+        bool calls;
+    } rows[] = {
+        {"namespace n { MAKE_TYPES(int, i) }\n", true},
+        {"MAKE_TYPES(int, i)\nstruct A {};\n", true},
+        {"class M { PUBLIC_INTERFACE(M) int x; };\n", true},
+        {"class M { M(int); ~M(); };\n", false},
+        {"struct outer::M { M(int); };\n", false},
+        {"struct A { struct B { A(int); }; };\n", true}, // no constructor of B
+        {"void f() { g(1); }\nint v = h(2);\n", false},
+        {"int f(int);\nstatic int g(int);\n", false},
+        {"typedef int T;\nusing U = V<W(X)>;\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(extractTypes(row.source).callsUndefinedMacro, row.calls);
+    }
+}
+
 TEST(ExtractTypes, NamesThatMacrosWrite)
 {
     const struct {
