@@ -24,14 +24,19 @@ public:
     void token(const Scopes::ScopeWalker& tracker, const Token& t) override
     {
         names.token(t);
-        // The word's own token comes first, then the one after it.
+        // The word's own token comes first, then "(", then what follows it.
         if (callWordTokens == 2) {
             callWordTokens = 1;
         } else if (callWordTokens == 1) {
-            if (t.is(Punct::LParen) && !tracker.inCode() && !namesInnermostClass(tracker, callWord))
+            callWordTokens = t.is(Punct::LParen) && !tracker.inCode() && !namesInnermostClass(tracker, callWord) ? 3 : 0;
+        } else if (callWordTokens == 3) {
+            // "T (*p)(int);" and "T (&r)[2];" declare, with a parenthesised declarator.
+            if (!t.is(Punct::Star) && !t.is(Punct::Amp) && !t.is(Punct::AmpAmp))
                 out.callsUndefinedMacro = true;
             callWordTokens = 0;
         }
+        beforePrevious = previous;
+        previous = t;
         if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
             out.definitions[pendingAlias].refersTo = names.takeAlias();
             pendingAlias = none;
@@ -102,8 +107,10 @@ public:
 
     void macroWord(const Scopes::ScopeWalker&, std::string_view word, bool afterInline) override
     {
-        callWord = word;
-        callWordTokens = 2;
+        if (startsDeclaration()) {
+            callWord = word;
+            callWordTokens = 2;
+        }
         ScopeEvent e = event(ScopeEvent::Kind::MacroWord, word);
         e.flag = afterInline;
         out.events.push_back(e);
@@ -133,6 +140,19 @@ public:
     }
 
 private:
+    // Whether the word met now is the first token of a declaration: after
+    // ";", a brace, an access specifier's ":" or at the start of the text
+    // (not after "static", a type, or a constructor's ":" and its
+    // initializers).
+    bool startsDeclaration() const
+    {
+        if (previous.kind == TokenKind::End)
+            return true;
+        if (previous.is(Punct::Semicolon) || previous.is(Punct::LBrace) || previous.is(Punct::RBrace))
+            return true;
+        return previous.is(Punct::Colon) && beforePrevious.is(Tokenizer::Keyword::Access);
+    }
+
     // Whether `word` is the name of the class whose body is the innermost
     // scope (a constructor, not a macro call).
     bool namesInnermostClass(const Scopes::ScopeWalker& tracker, std::string_view word) const
@@ -175,6 +195,8 @@ private:
     // A word that starts a declaration, while its token and the next are seen.
     std::string_view callWord;
     int callWordTokens = 0;
+    Token previous;       // the last two code tokens
+    Token beforePrevious;
     std::unordered_map<std::uint32_t, std::string_view> classNames; // by frame serial
     FileTypes& out;
     ReferredNames names;

@@ -228,6 +228,10 @@ TEST(ExtractTypes, CallsOfUndefinedMacrosAtDeclarationLevel)
         {"void f() { g(1); }\nint v = h(2);\n", false},
         {"int f(int);\nstatic int g(int);\n", false},
         {"typedef int T;\nusing U = V<W(X)>;\n", false},
+        {"class M { public: API_CALL(M) };\n", true},
+        {"struct S { static void run(int); T size() const; };\n", false},
+        {"struct D : B { D(int x) : B(x), n(x) {} int n; };\n", false},
+        {"struct S { T (*callback)(int); T (&ref)[2]; };\n", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.source);
