@@ -99,7 +99,8 @@ public:
 private:
     static LiveSource liveOf(Preprocessor::UnitResult result)
     {
-        LiveSource live{std::move(result.liveText), std::move(result.warnings), {}};
+        LiveSource live{std::move(result.liveText), std::move(result.warnings), {},
+                        std::move(result.definedInDeadBranches)};
         for (Preprocessor::LiveInclude& include : result.includes)
             if (include.status == Preprocessor::IncludeStatus::Found)
                 live.includedFiles.emplace_back(std::move(include.path), include.line);

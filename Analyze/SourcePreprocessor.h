@@ -41,8 +41,10 @@ struct LiveSource {
     std::string text;
     std::vector<Preprocessor::PreprocessorWarning> warnings;
     // The files that the file's live #includes found, with their lines
-    // (not kept between the passes).
+    // (this and the next are not kept between the passes).
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles;
+    // The names the file #defines only in branches its unit leaves dead.
+    std::vector<std::string> definedInDeadBranches;
 };
 
 // "orrisgate-analyze: FILE:LINE: SUBJECT: what was cut": one line for standard error.

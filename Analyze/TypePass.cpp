@@ -5,6 +5,7 @@
 #include "Escaping/TerminalText.h"
 #include "FileMgr/FileMgr.h"
 #include "Platform/PathSeparator.h"
+#include "TypeExtraction/ScopeNames.h"
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <algorithm>
@@ -14,6 +15,45 @@
 #include <set>
 
 namespace Analyze {
+
+namespace {
+
+// The file whose unit should read `file`: of the files that include it,
+// directly or through others, the nearest that needs no includer itself
+// (the smallest path among the nearest), else the direct includer with the
+// smallest path; null when nothing includes it.
+const std::string* unitEntering(const std::string& file,
+                                const std::unordered_map<std::string, std::vector<std::string>>& includedBy,
+                                const std::unordered_set<std::string>& needIncluder)
+{
+    const std::string* fallback = nullptr;
+    std::unordered_set<std::string_view> seen{file};
+    std::vector<const std::string*> level{&file};
+    while (!level.empty()) {
+        std::vector<const std::string*> next;
+        for (const std::string* f : level) {
+            const auto it = includedBy.find(*f);
+            if (it == includedBy.end())
+                continue;
+            for (const std::string& includer : it->second)
+                if (seen.insert(includer).second)
+                    next.push_back(&includer);
+        }
+        const std::string* best = nullptr;
+        for (const std::string* candidate : next) {
+            if (level.front() == &file && (!fallback || *candidate < *fallback))
+                fallback = candidate;
+            if (needIncluder.count(*candidate) == 0 && (!best || *candidate < *best))
+                best = candidate;
+        }
+        if (best)
+            return best;
+        level = std::move(next);
+    }
+    return fallback;
+}
+
+} // namespace
 
 void TypePass::FileHandler::execute(const std::string& fileName)
 {
@@ -142,6 +182,8 @@ void TypePass::analyzeFile(FileResult& result)
             result.types = TypeExtraction::extractTypes(live.text);
             result.warnings = std::move(live.warnings);
             result.includedFiles = std::move(live.includedFiles);
+            result.needsIncluder = result.types.callsUndefinedMacro ||
+                                   TypeExtraction::namesScopeOrDefinition(result.types, live.definedInDeadBranches);
             // Every file's result is held until the table is finished: no
             // spare capacity.
             TypeExtraction::FileTypes& t = result.types;
@@ -277,7 +319,7 @@ void TypePass::collect(TypePassResult& out)
                         includedBy[included.first].push_back(r->file);
                 r->includedFiles = {};
                 out.files.push_back(r->file);
-                if (r->types.callsUndefinedMacro) {
+                if (r->needsIncluder) {
                     needIncluder.insert(r->file);
                     waiting.push_back(std::move(r));
                 } else {
@@ -294,23 +336,10 @@ void TypePass::collect(TypePassResult& out)
     if (failure)
         std::rethrow_exception(failure);
     if (!waiting.empty()) {
-        // The includer: one that needs none itself if there is one, then
-        // the smallest path.
         std::unordered_map<std::string, std::string> includers;
-        for (const ResultPointer& r : waiting) {
-            const auto it = includedBy.find(r->file);
-            if (it == includedBy.end())
-                continue;
-            const std::string* best = nullptr;
-            for (const std::string& candidate : it->second) {
-                const auto rank = [&](const std::string& c) {
-                    return std::make_pair(needIncluder.count(c) != 0, std::cref(c));
-                };
-                if (!best || rank(candidate) < rank(*best))
-                    best = &candidate;
-            }
-            includers.emplace(r->file, *best);
-        }
+        for (const ResultPointer& r : waiting)
+            if (const std::string* unit = unitEntering(r->file, includedBy, needIncluder))
+                includers.emplace(r->file, *unit);
         includedBy.clear();
         reanalyzeWhereIncluded(waiting, includers);
         for (ResultPointer& r : waiting) {

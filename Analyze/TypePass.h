@@ -91,6 +91,9 @@ private:
         TypeExtraction::FileTypes types;
         std::vector<Preprocessor::PreprocessorWarning> warnings;
         std::vector<std::pair<std::string, std::uint32_t>> includedFiles; // what its live #includes found, their lines
+        // It calls a macro its unit does not define, or names a class or
+        // namespace by one that it defines only in dead branches.
+        bool needsIncluder = false;
         std::exception_ptr failure; // set when the file's analysis threw
     };
     using ResultPointer = std::shared_ptr<FileResult>;

@@ -618,6 +618,7 @@ struct UnitRun : ReadObserver {
     }
 
     void runMain(std::string_view text);
+    void noteDeadDefine(std::string_view text, const Tokenizer::Directive& raw);
     void writeDirective(std::string& out, std::string_view text, const Token& token, const CachedDirective& d,
                         DirectiveRole role);
     bool expandInvocation(std::string& out, std::string_view text, const Token& name, MainSource& source,
@@ -705,6 +706,19 @@ bool UnitRun::expandInvocation(std::string& out, std::string_view text, const To
     return true;
 }
 
+void UnitRun::noteDeadDefine(std::string_view text, const Tokenizer::Directive& raw)
+{
+    Lexer body(text, raw.bodyBegin, raw.bodyEnd, raw.bodyLine);
+    const Token first = body.next();
+    if (first.kind != TokenKind::Identifier && first.kind != TokenKind::Keyword)
+        return;
+    std::string scratch;
+    const std::string_view defined = Tokenizer::spelling(text, first, scratch);
+    std::vector<std::string>& names = result.definedInDeadBranches;
+    if (std::find(names.begin(), names.end(), defined) == names.end())
+        names.emplace_back(defined);
+}
+
 void UnitRun::runMain(std::string_view text)
 {
     std::string& out = result.liveText;
@@ -739,6 +753,8 @@ void UnitRun::runMain(std::string_view text)
                 const DirectiveRole role = conditional(d, stack, mainPath);
                 writeDirective(out, text, t, d, role);
             } else if (before == Liveness::Dead) {
+                if (name == DirectiveName::Define)
+                    noteDeadDefine(text, raw);
                 dropIndentation(out);
                 appendNewlines(out, t.text(text));
             } else {
@@ -811,6 +827,7 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
     unit.result.liveText.clear();
     unit.result.warnings.clear();
     unit.result.includes.clear();
+    unit.result.definedInDeadBranches.clear();
     unit.mainPath = path;
     unit.runMain(text);
     return finishUnit(unit);

@@ -80,6 +80,9 @@ struct UnitResult {
     std::string liveText;
     std::vector<PreprocessorWarning> warnings;
     std::vector<LiveInclude> includes; // the main file's live #includes, in order
+    // The names that the main file #defines only in branches its unit
+    // leaves dead, each once: what an includer may define instead.
+    std::vector<std::string> definedInDeadBranches;
     std::size_t headersWalked = 0;     // included files whose directives were walked
     std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
     // The macros at the end of the unit. Definitions read from included
