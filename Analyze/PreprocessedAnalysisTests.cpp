@@ -233,6 +233,13 @@ TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
           {"part.h", "MAKE(X)\n"}},
          {},
          "X_a@1"},
+        {"a class named by a macro defined for the includer's choice, read through the includer's includer",
+         {{"dispatch.h", "#define MAP_VARIANT\n#include \"tree.h\"\n"},
+          {"tree.h", "#include \"base.h\"\n"},
+          {"base.h", "#ifdef MAP_VARIANT\n#define TREE_NAME tree_map\n#endif\n#ifdef SET_VARIANT\n"
+                     "#define TREE_NAME tree_set\n#endif\nclass TREE_NAME {\n  typedef int node;\n};\n"}},
+         {},
+         "tree_map@7 tree_map::node@8"},
         {"an includer that defines the macro only after the include",
          {{"all.h", "#include \"part.h\"\n#define MAKE(n) struct n {};\n"}, {"part.h", "MAKE(X)\nstruct Y {};\n"}},
          {},
@@ -245,6 +252,12 @@ TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
           {"user.h", "#include \"part.h\"\nMade made;\n"}},
          {},
          "user.h>part.h: [\"Made\"]"},
+        {"the dependency pass reads the text as the includer's unit does",
+         {{"all.h", "#define MEMBER(T, n) T##Impl n;\n#include \"part.h\"\n"},
+          {"thing.h", "struct ThingImpl {};\n"},
+          {"part.h", "#include \"thing.h\"\nstruct P {\n  MEMBER(Thing, held)\n};\n"}},
+         {},
+         "part.h>thing.h: [\"ThingImpl\"]"},
     });
 }
 

@@ -283,15 +283,17 @@ std::optional<LiveSource> SourcePreprocessor::liveIncluded(const std::string& pa
     if (configurations.empty())
         throw std::logic_error("SourcePreprocessor::liveIncluded after firstPassOver");
     const auto found = byFile.find(path);
-    std::optional<LiveSource> result =
-        (found == byFile.end() ? *configurations.front() : *found->second).liveIncluded(path, text, includerPath,
-                                                                                         includerText);
-    if (result && keepBetweenPasses) {
-        KeptLines record = keep(text, *result);
-        std::lock_guard<std::mutex> lock(keptMutex);
-        kept[path] = std::move(record);
-    }
-    return result;
+    return (found == byFile.end() ? *configurations.front() : *found->second)
+        .liveIncluded(path, text, includerPath, includerText);
+}
+
+void SourcePreprocessor::keepForSecondPass(const std::string& path, std::string_view text, const LiveSource& live)
+{
+    if (!keepBetweenPasses)
+        return;
+    KeptLines record = keep(text, live);
+    std::lock_guard<std::mutex> lock(keptMutex);
+    kept[path] = std::move(record);
 }
 
 } // namespace Analyze

@@ -68,10 +68,11 @@ public:
     // The file's live text as the compiler reads it where `includerPath`'s
     // unit first enters it: with the macros defined by then (see
     // UnitPreprocessor::runIncluded); none when that unit never enters it.
-    // In a run of both passes it replaces what live() kept for the file, so
-    // that the second pass reads the same text.
     std::optional<LiveSource> liveIncluded(const std::string& path, std::string_view text,
                                            const std::string& includerPath, std::string_view includerText);
+    // In a run of both passes: `live` replaces what live() kept for the
+    // file, so that the second pass reads that text. Else nothing.
+    void keepForSecondPass(const std::string& path, std::string_view text, const LiveSource& live);
 
     // Says that every file has had its first live(). In a run of one pass
     // the include search, cache and memo are let go then, on a thread of

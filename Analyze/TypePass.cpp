@@ -18,18 +18,18 @@ namespace Analyze {
 
 namespace {
 
-// The file whose unit should read `file`: of the files that include it,
-// directly or through others, the nearest that needs no includer itself
-// (the smallest path among the nearest), else the direct includer with the
-// smallest path; null when nothing includes it.
-const std::string* unitEntering(const std::string& file,
-                                const std::unordered_map<std::string, std::vector<std::string>>& includedBy,
-                                const std::unordered_set<std::string>& needIncluder)
+// The files whose units may read `file`, in the order to try them: those
+// that include it, directly or through others, nearest first; at each
+// distance those that need no includer themselves first, each group by
+// path. At most `most`.
+std::vector<std::string> unitsEntering(const std::string& file,
+                                       const std::unordered_map<std::string, std::vector<std::string>>& includedBy,
+                                       const std::unordered_set<std::string>& needIncluder, std::size_t most)
 {
-    const std::string* fallback = nullptr;
+    std::vector<std::string> units;
     std::unordered_set<std::string_view> seen{file};
     std::vector<const std::string*> level{&file};
-    while (!level.empty()) {
+    while (!level.empty() && units.size() < most) {
         std::vector<const std::string*> next;
         for (const std::string* f : level) {
             const auto it = includedBy.find(*f);
@@ -39,18 +39,16 @@ const std::string* unitEntering(const std::string& file,
                 if (seen.insert(includer).second)
                     next.push_back(&includer);
         }
-        const std::string* best = nullptr;
-        for (const std::string* candidate : next) {
-            if (level.front() == &file && (!fallback || *candidate < *fallback))
-                fallback = candidate;
-            if (needIncluder.count(*candidate) == 0 && (!best || *candidate < *best))
-                best = candidate;
-        }
-        if (best)
-            return best;
+        std::sort(next.begin(), next.end(), [&](const std::string* x, const std::string* y) {
+            return std::make_pair(needIncluder.count(*x) != 0, std::cref(*x)) <
+                   std::make_pair(needIncluder.count(*y) != 0, std::cref(*y));
+        });
+        for (const std::string* f : next)
+            if (units.size() < most)
+                units.push_back(*f);
         level = std::move(next);
     }
-    return fallback;
+    return units;
 }
 
 } // namespace
@@ -203,37 +201,52 @@ void TypePass::analyzeFile(FileResult& result)
     }
 }
 
-void TypePass::analyzeIncluded(FileResult& result, const std::string& includer)
+void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string>& units)
 {
     FileContents contents;
-    FileContents includerContents;
-    if (readSource(result.file, contents).outcome != ReadOutcome::Read ||
-        readSource(includer, includerContents).outcome != ReadOutcome::Read)
+    if (readSource(result.file, contents).outcome != ReadOutcome::Read)
         return; // the first analysis stands
-    std::optional<LiveSource> live = preprocessor.liveIncluded(result.file, contents.text(), includer,
-                                                               includerContents.text());
-    if (!live)
+    std::optional<LiveSource> chosen;
+    TypeExtraction::FileTypes chosenTypes;
+    for (const std::string& unit : units) {
+        FileContents unitContents;
+        if (readSource(unit, unitContents).outcome != ReadOutcome::Read)
+            continue;
+        std::optional<LiveSource> live =
+            preprocessor.liveIncluded(result.file, contents.text(), unit, unitContents.text());
+        if (!live)
+            continue;
+        TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
+        const bool settled = !types.callsUndefinedMacro &&
+                             !TypeExtraction::namesScopeOrDefinition(types, live->definedInDeadBranches);
+        // The first unit that enters the file serves unless a later one
+        // defines all that the file needs.
+        if (!chosen || settled) {
+            chosen = std::move(live);
+            chosenTypes = std::move(types);
+        }
+        if (settled)
+            break;
+    }
+    if (!chosen)
         return;
-    TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
+    preprocessor.keepForSecondPass(result.file, contents.text(), *chosen);
     if (!keepDefines)
-        types.defines = std::vector<TypeExtraction::MacroText>();
-    result.types = std::move(types);
-    result.warnings = std::move(live->warnings);
+        chosenTypes.defines = std::vector<TypeExtraction::MacroText>();
+    result.types = std::move(chosenTypes);
+    result.warnings = std::move(chosen->warnings);
 }
 
-void TypePass::reanalyzeWhereIncluded(
-    std::vector<ResultPointer>& waiting,
-    const std::unordered_map<std::string, std::string>& includers)
+void TypePass::reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
+                                      const std::unordered_map<std::string, std::vector<std::string>>& units)
 {
-    std::vector<std::pair<FileResult*, const std::string*>> work;
+    std::vector<std::pair<FileResult*, const std::vector<std::string>*>> work;
     for (const ResultPointer& r : waiting) {
-        const auto it = includers.find(r->file);
-        if (it != includers.end())
+        const auto it = units.find(r->file);
+        if (it != units.end())
             work.emplace_back(r.get(), &it->second);
     }
-    runOnPool(work.size(), [&](std::size_t i) {
-        analyzeIncluded(*work[i].first, *work[i].second);
-    });
+    runOnPool(work.size(), [&](std::size_t i) { analyzeIncluded(*work[i].first, *work[i].second); });
 }
 
 void TypePass::runOnPool(std::size_t count, const std::function<void(std::size_t)>& task)
@@ -336,10 +349,13 @@ void TypePass::collect(TypePassResult& out)
     if (failure)
         std::rethrow_exception(failure);
     if (!waiting.empty()) {
-        std::unordered_map<std::string, std::string> includers;
-        for (const ResultPointer& r : waiting)
-            if (const std::string* unit = unitEntering(r->file, includedBy, needIncluder))
-                includers.emplace(r->file, *unit);
+        // A file is tried in at most three units.
+        std::unordered_map<std::string, std::vector<std::string>> includers;
+        for (const ResultPointer& r : waiting) {
+            std::vector<std::string> units = unitsEntering(r->file, includedBy, needIncluder, 3);
+            if (!units.empty())
+                includers.emplace(r->file, std::move(units));
+        }
         includedBy.clear();
         reanalyzeWhereIncluded(waiting, includers);
         for (ResultPointer& r : waiting) {

@@ -128,9 +128,9 @@ private:
     void postFile(std::string file);
     void doDone();
     void analyzeFile(FileResult& result);
-    void analyzeIncluded(FileResult& result, const std::string& includer);
+    void analyzeIncluded(FileResult& result, const std::vector<std::string>& units);
     void reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
-                                const std::unordered_map<std::string, std::string>& includers);
+                                const std::unordered_map<std::string, std::vector<std::string>>& units);
     void search();
     void merge();
     void collect(TypePassResult& out);

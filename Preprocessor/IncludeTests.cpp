@@ -69,11 +69,22 @@ TEST(Includes, AHeaderReadWhereItsIncluderFirstEntersIt)
 
     // Its own unit knows no MAKE.
     EXPECT_NE(unit.run("part.h", part).liveText.find("MAKE(A)"), std::string::npos);
+    EXPECT_TRUE(r->definedInDeadBranches.empty());
 
     // An includer whose unit never enters it gives nothing.
     EXPECT_FALSE(unit.runIncluded("other.h", "#include \"macros.h\"\n#if 0\n#include \"part.h\"\n#endif\n",
                                   "part.h", part)
                      .has_value());
+}
+
+TEST(Includes, NamesDefinedOnlyInDeadBranchesOfTheMainFile)
+{
+    Project p;
+    p.files.add("h.h", "#ifdef NEVER\n#define IN_HEADER 1\n#endif\n");
+    const UnitResult r = p.run("#include \"h.h\"\n#ifdef MAP\n#define NAME map\n#define F(x) x\n#else\n"
+                               "#define LIVE 1\n#endif\n"
+                               "#ifdef SET\n#define NAME set\n#endif\n");
+    EXPECT_EQ(r.definedInDeadBranches, (std::vector<std::string>{"NAME", "F"}));
 }
 
 TEST(Includes, TheMainFileIncludedBackBeforeItsGuardIsReadOnce)
