@@ -11,7 +11,14 @@
 // read (not regular files, too large, unreadable) and directories that cannot
 // be listed are named through the Progress, with the reason, as they come and
 // listed in the result. Each file is analysed as the SourcePreprocessor gives
-// it (its live text); the limits the preprocessor hit are named once each,
+// it (its live text). A file that shows it needs its includer's macros (it
+// calls a function-like macro its own unit does not define, or names a class
+// or namespace by a macro it defines only in dead branches), and that other
+// files of the tree include, is analysed again once all files are in, as
+// the unit of such a file reads it: the nearest includers (direct or not)
+// first, those that need no includer themselves first, then by path; of at
+// most three, the first whose unit settles what the file needs, else the
+// first that enters it. The limits the preprocessor hit are named once each,
 // sorted, when the pass ends. `extraFiles` (full paths, the units of a
 // compilation database) are analysed besides what the patterns match, once.
 //
