@@ -22,6 +22,7 @@
 
 #include "Analyze/Options.h"
 #include "IncludeSearch/CompileCommands.h"
+#include "Preprocessor/UnitInputs.h"
 #include "Preprocessor/Warning.h"
 
 #include <cstdint>
@@ -38,6 +39,10 @@ namespace Analyze {
 struct LiveSource {
     std::string text;
     std::vector<Preprocessor::PreprocessorWarning> warnings;
+    // With a cache (Options::cacheFolder), from a file's first live(): the
+    // files its unit read and the include lookups it made
+    // (Preprocessor/UnitInputs.h ids).
+    std::vector<std::uint32_t> inputs;
 };
 
 // "orrisgate-analyze: FILE:LINE: SUBJECT: what was cut": one line for standard error.
@@ -58,6 +63,15 @@ public:
 
     LiveSource live(const std::string& path, std::string_view text);
 
+    // What besides its text and inputs decides `path`'s live text: the
+    // flags of its unit (ROOT, include folders, target, standard, macros of
+    // the command line and the database), as one string. Equal for units
+    // preprocessed alike. Like live(), only before firstPassOver().
+    std::string flagsOf(const std::string& path) const;
+    // The answer that the preprocessor of `path`'s unit would give now to
+    // the include lookup (a cache checks a recorded one with it).
+    Preprocessor::ResolvedInclude lookUpAgain(const std::string& path, const Preprocessor::IncludeLookup& lookup);
+
     // Says that every file has had its first live(). In a run of one pass
     // the include search, cache and memo are let go then, on a thread of
     // their own (joined by the destructor), so that the rest of the run does
@@ -67,6 +81,7 @@ public:
 
 private:
     class Configuration;
+    Configuration& configurationOf(const std::string& path) const;
     // A live text as the lines that differ from its source.
     struct KeptLines {
         std::uint64_t sourceHash = 0;

@@ -138,9 +138,21 @@ void TypePass::analyzeFile(FileResult& result)
         const ReadResult read = readSource(result.file, contents);
         result.problem = problemMessage(result.file, read);
         if (read.outcome == ReadOutcome::Read) {
-            LiveSource live = preprocessor.live(result.file, contents.text());
-            result.types = TypeExtraction::extractTypes(live.text);
-            result.warnings = std::move(live.warnings);
+            AnalysisCache::UnitKey unit;
+            AnalysisCache::TypeFacts cached;
+            if (factsCache) {
+                unit = factsCache->keyOf(result.file, contents.text(), preprocessor.flagsOf(result.file));
+            }
+            if (factsCache && factsCache->findTypes(unit, cached)) {
+                result.types = std::move(cached.types);
+                result.warnings = std::move(cached.warnings);
+            } else {
+                LiveSource live = preprocessor.live(result.file, contents.text());
+                result.types = TypeExtraction::extractTypes(live.text);
+                result.warnings = std::move(live.warnings);
+                if (factsCache)
+                    factsCache->storeTypes(unit, live.inputs, result.types, result.warnings);
+            }
             // Every file's result is held until the table is finished: no
             // spare capacity.
             TypeExtraction::FileTypes& t = result.types;

@@ -1,0 +1,46 @@
+#pragma once
+// FileDigests: the digest of each file's content, read once per run however
+// many units read the file; a file that cannot be read has the state
+// "unreadable". Thread-safe; two threads asking for the same new file may
+// both read it (the answer is the same).
+//
+// Files are read through the given reader (the one the analysis reads
+// with, so that what it refuses to read, a FIFO say, is refused here too).
+// It does not notice a file that changes during the run: the first state
+// read is the run's.
+
+#include "AnalysisCache/RecordedInputs.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace AnalysisCache {
+
+class FileDigests {
+public:
+    // The whole content of a file, or nullopt when it is not read.
+    using Reader = std::function<std::optional<std::string>(const std::string& path)>;
+    explicit FileDigests(Reader reader) : reader(std::move(reader)) {}
+
+    FileState stateOf(const std::string& path);
+    // What the caller read of `path` itself (a unit's own text), so that it
+    // is not read again.
+    void know(const std::string& path, std::string_view content);
+
+private:
+    static constexpr std::size_t shardCount = 64;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, FileState> states;
+    };
+    Shard& shardOf(const std::string& path);
+    Reader reader;
+    std::array<Shard, shardCount> shards;
+};
+
+} // namespace AnalysisCache
