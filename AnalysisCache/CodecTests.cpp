@@ -147,19 +147,24 @@ TEST(RecordedInputs, GivesBackFilesAndLookupsAndRefusesTruncations)
     in.lookups.push_back({"/t/a.h", "sys/x.h", true, true, {IncludeStatus::Unknown, ""}});
     in.lookups.push_back({"/t/a.h", "no.h", true, false, {IncludeStatus::Absent, ""}});
     const std::string bytes = encodeInputs(in);
-    RecordedInputs out;
+    InputsView out;
     ASSERT_TRUE(decodeInputs(bytes, out));
     ASSERT_EQ(out.files.size(), 2u);
-    EXPECT_EQ(out.files[0].path, "/t/a.h");
+    EXPECT_EQ(out.strings.at(out.files[0].path), "/t/a.h");
     EXPECT_TRUE(out.files[0].state == in.files[0].state);
+    EXPECT_EQ(out.strings.at(out.files[1].path), "/t/gone.h");
     EXPECT_FALSE(out.files[1].state.readable);
     ASSERT_EQ(out.lookups.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto& x = out.lookups[i];
+        const InputsView::Lookup& x = out.lookups[i];
         const auto& y = in.lookups[i];
-        EXPECT_EQ(std::tie(x.includer, x.name, x.angled, x.next, x.answer.status, x.answer.path),
+        EXPECT_EQ(std::tie(out.strings.at(x.includer), out.strings.at(x.name), x.angled, x.next, x.status,
+                           out.strings.at(x.path)),
                   std::tie(y.includer, y.name, y.angled, y.next, y.answer.status, y.answer.path));
     }
+    std::string badIndex = bytes;
+    badIndex[bytes.size() - 4] = 99; // the last lookup's path: no such string
+    EXPECT_FALSE(decodeInputs(badIndex, out));
     for (std::size_t n = 0; n < bytes.size(); ++n)
         ASSERT_FALSE(decodeInputs(std::string_view(bytes).substr(0, n), out)) << "prefix of " << n;
 }

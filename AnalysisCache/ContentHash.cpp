@@ -29,31 +29,35 @@ std::uint64_t word(const unsigned char* p)
     std::uint64_t w = 0;
     for (int i = 7; i >= 0; --i)
         w = (w << 8) | p[i];
-    return w;
+    return w; // compilers make this one load on little-endian hosts
 }
 
 } // namespace
 
+// Four lanes of 64 bits take one word each per step (a multiply and a
+// rotation, independent of each other, so they run side by side); the
+// lanes are then folded and fully mixed. The length enters first and last.
 Digest hashBytes(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::uint64_t a = k1 ^ n;
-    std::uint64_t b = k2 + n;
+    std::uint64_t lane[4] = {k1 ^ n, k2 + n, k3 ^ (n << 1), k1 + k2};
     std::size_t at = 0;
-    const auto step = [&](std::uint64_t w0, std::uint64_t w1) {
-        a = rotl(a ^ mix(w0 * k3 + 1), 27) * k1 + b;
-        b = rotl(b ^ mix(w1 * k1 + 3), 31) * k2 + a;
-    };
-    for (; at + 16 <= n; at += 16)
-        step(word(p + at), word(p + at + 8));
-    unsigned char tail[16] = {};
+    const auto take = [&lane](int i, std::uint64_t w) { lane[i] = rotl((lane[i] ^ w) * k1, 29) * k2; };
+    for (; at + 32 <= n; at += 32) {
+        take(0, word(p + at));
+        take(1, word(p + at + 8));
+        take(2, word(p + at + 16));
+        take(3, word(p + at + 24));
+    }
+    unsigned char tail[32] = {};
     std::memcpy(tail, p + at, n - at);
-    tail[15] ^= static_cast<unsigned char>(n - at); // tells a short tail from zero bytes
-    step(word(tail), word(tail + 8));
+    tail[31] ^= static_cast<unsigned char>(0x80 | (n - at)); // tells a short tail from zero bytes
+    for (int i = 0; i < 4; ++i)
+        take(i, word(tail + 8 * i));
     Digest d;
-    d.high = mix(a ^ rotl(b, 17));
-    d.low = mix(b + mix(a ^ k3));
+    d.high = mix(lane[0] ^ rotl(lane[1], 17) ^ mix(lane[2] + k3) ^ n);
+    d.low = mix(lane[3] + rotl(lane[2], 41) + mix(lane[1] ^ k1) + mix(lane[0] + n));
     return d;
 }
 

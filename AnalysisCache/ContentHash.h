@@ -8,6 +8,7 @@
 // KeyHasher builds one digest from several fields, each length-prefixed, so
 // that ("ab", "c") and ("a", "bc") differ.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ struct Digest {
     std::uint64_t low = 0;
     bool operator==(const Digest& o) const { return high == o.high && low == o.low; }
     bool operator!=(const Digest& o) const { return !(*this == o); }
+};
+
+// For maps keyed by digests (its bits are already mixed).
+struct DigestHash {
+    std::size_t operator()(const Digest& d) const { return static_cast<std::size_t>(d.low); }
 };
 
 Digest hashBytes(std::string_view bytes);

@@ -12,7 +12,8 @@ FactsCache::FactsCache(CacheSettings settings, FileDigests::Reader reader, Resol
 
 UnitKey FactsCache::keyOf(const std::string& path, std::string_view text, const std::string& flags)
 {
-    digests.know(path, text);
+    const Digest content = hashBytes(text);
+    digests.know(path, content);
     UnitKey unit;
     unit.path = path;
     unit.flags = hashBytes(flags);
@@ -22,39 +23,71 @@ UnitKey FactsCache::keyOf(const std::string& path, std::string_view text, const 
                    .add(toolVersion)
                    .add(unit.flags)
                    .add(path)
-                   .add(hashBytes(text))
+                   .add(content)
                    .digest();
     return unit;
 }
 
-Preprocessor::ResolvedInclude FactsCache::answerNow(const UnitKey& unit, const Preprocessor::IncludeLookup& l)
+Preprocessor::ResolvedInclude FactsCache::answerNow(const UnitKey& unit, const Digest& question,
+                                                   const std::function<Preprocessor::IncludeLookup()>& lookup)
 {
-    std::string question = hexText(unit.flags);
-    question += l.angled ? '<' : '"';
-    question += l.next ? 'n' : '-';
-    question += l.includer;
-    question += '\0';
-    question += l.name;
-    AnswerShard& shard = answerShards[std::hash<std::string>()(question) % shardCount];
+    AnswerShard& shard = answerShards[question.high % shardCount];
     {
         std::lock_guard<std::mutex> lock(shard.mutex);
         auto it = shard.answers.find(question);
         if (it != shard.answers.end())
             return it->second;
     }
-    const Preprocessor::ResolvedInclude answer = resolve(unit.path, l);
+    const Preprocessor::ResolvedInclude answer = resolve(unit.path, lookup());
     std::lock_guard<std::mutex> lock(shard.mutex);
-    return shard.answers.emplace(std::move(question), answer).first->second;
+    return shard.answers.emplace(question, answer).first->second;
 }
 
-bool FactsCache::holds(const UnitKey& unit, const RecordedInputs& inputs)
+namespace {
+
+// The digest of a few digests and a byte, without allocating.
+Digest combined(const Digest& a, const Digest& b, const Digest& c, unsigned char form)
 {
-    for (const RecordedFile& f : inputs.files)
-        if (!(digests.stateOf(f.path) == f.state))
+    char bytes[49];
+    const Digest parts[3] = {a, b, c};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 8; ++i) {
+            bytes[16 * p + i] = static_cast<char>((parts[p].high >> (8 * i)) & 0xFF);
+            bytes[16 * p + 8 + i] = static_cast<char>((parts[p].low >> (8 * i)) & 0xFF);
+        }
+    bytes[48] = static_cast<char>(form);
+    return hashBytes(std::string_view(bytes, sizeof bytes));
+}
+
+} // namespace
+
+// Files first: a changed file is the common miss, and costs no lookup.
+bool FactsCache::holds(const UnitKey& unit, const InputsView& inputs)
+{
+    std::vector<Digest> digestOf(inputs.strings.size());
+    std::vector<bool> known(inputs.strings.size(), false);
+    const auto digest = [&](std::uint32_t i) -> const Digest& {
+        if (!known[i]) {
+            digestOf[i] = hashBytes(inputs.strings[i]);
+            known[i] = true;
+        }
+        return digestOf[i];
+    };
+    for (const InputsView::File& f : inputs.files)
+        if (!(digests.stateOf(digest(f.path), inputs.strings[f.path]) == f.state))
             return false;
-    for (const Preprocessor::IncludeLookup& l : inputs.lookups) {
-        const Preprocessor::ResolvedInclude now = answerNow(unit, l);
-        if (now.status != l.answer.status || now.path != l.answer.path)
+    for (const InputsView::Lookup& l : inputs.lookups) {
+        const Digest question = combined(unit.flags, digest(l.includer), digest(l.name),
+                                         static_cast<unsigned char>((l.angled ? 1 : 0) | (l.next ? 2 : 0)));
+        const Preprocessor::ResolvedInclude answer = answerNow(unit, question, [&] {
+            Preprocessor::IncludeLookup asked;
+            asked.includer = std::string(inputs.strings[l.includer]);
+            asked.name = std::string(inputs.strings[l.name]);
+            asked.angled = l.angled;
+            asked.next = l.next;
+            return asked;
+        });
+        if (answer.status != l.status || answer.path != inputs.strings[l.path])
             return false;
     }
     return true;
@@ -68,7 +101,7 @@ bool FactsCache::findTypes(const UnitKey& unit, TypeFacts& out)
         const DecodedEntry entry = decodeEntry(*bytes, toolVersion, unit.key);
         const std::string_view* inputBytes = entry.find(SectionId::Inputs);
         const std::string_view* typeBytes = entry.find(SectionId::TypeFacts);
-        RecordedInputs inputs;
+        InputsView inputs;
         found = entry.problem == EntryProblem::None && inputBytes && typeBytes &&
                 decodeInputs(*inputBytes, inputs) && holds(unit, inputs) && decodeTypeFacts(*typeBytes, out);
     }

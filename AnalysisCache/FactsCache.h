@@ -75,8 +75,11 @@ public:
     const std::string& folder() const { return store.folder(); }
 
 private:
-    bool holds(const UnitKey& unit, const RecordedInputs& inputs);
-    Preprocessor::ResolvedInclude answerNow(const UnitKey& unit, const Preprocessor::IncludeLookup& lookup);
+    bool holds(const UnitKey& unit, const InputsView& inputs);
+    // The lookup's answer now, asked once per run: `question` names it (the
+    // unit's flags, the includer, the name, the form); `lookup` spells it.
+    Preprocessor::ResolvedInclude answerNow(const UnitKey& unit, const Digest& question,
+                                            const std::function<Preprocessor::IncludeLookup()>& lookup);
 
     const std::string toolVersion;
     EntryStore store;
@@ -85,7 +88,7 @@ private:
     static constexpr std::size_t shardCount = 64;
     struct AnswerShard {
         std::mutex mutex;
-        std::unordered_map<std::string, Preprocessor::ResolvedInclude> answers;
+        std::unordered_map<Digest, Preprocessor::ResolvedInclude, DigestHash> answers;
     };
     std::array<AnswerShard, shardCount> answerShards;
     std::atomic<std::size_t> hitCount{0};

@@ -4,37 +4,33 @@
 
 namespace AnalysisCache {
 
-FileDigests::Shard& FileDigests::shardOf(const std::string& path)
+FileState FileDigests::stateOf(const Digest& pathDigest, std::string_view path)
 {
-    return shards[std::hash<std::string>()(path) % shardCount];
-}
-
-FileState FileDigests::stateOf(const std::string& path)
-{
-    Shard& shard = shardOf(path);
+    Shard& shard = shardOf(pathDigest);
     {
         std::lock_guard<std::mutex> lock(shard.mutex);
-        auto it = shard.states.find(path);
+        auto it = shard.states.find(pathDigest);
         if (it != shard.states.end())
             return it->second;
     }
     FileState state;
-    if (const std::optional<std::string> content = reader(path)) {
+    if (const std::optional<std::string> content = reader(std::string(path))) {
         state.readable = true;
         state.digest = hashBytes(*content);
     }
     std::lock_guard<std::mutex> lock(shard.mutex);
-    return shard.states.emplace(path, state).first->second;
+    return shard.states.emplace(pathDigest, state).first->second;
 }
 
-void FileDigests::know(const std::string& path, std::string_view content)
+void FileDigests::know(const std::string& path, const Digest& contentDigest)
 {
     FileState state;
     state.readable = true;
-    state.digest = hashBytes(content);
-    Shard& shard = shardOf(path);
+    state.digest = contentDigest;
+    const Digest pathDigest = hashBytes(path);
+    Shard& shard = shardOf(pathDigest);
     std::lock_guard<std::mutex> lock(shard.mutex);
-    shard.states.emplace(path, state);
+    shard.states.emplace(pathDigest, state);
 }
 
 } // namespace AnalysisCache

@@ -27,18 +27,20 @@ public:
     using Reader = std::function<std::optional<std::string>(const std::string& path)>;
     explicit FileDigests(Reader reader) : reader(std::move(reader)) {}
 
-    FileState stateOf(const std::string& path);
+    FileState stateOf(const std::string& path) { return stateOf(hashBytes(path), path); }
+    // `pathDigest`: hashBytes(path), when the caller has it.
+    FileState stateOf(const Digest& pathDigest, std::string_view path);
     // What the caller read of `path` itself (a unit's own text), so that it
     // is not read again.
-    void know(const std::string& path, std::string_view content);
+    void know(const std::string& path, const Digest& contentDigest);
 
 private:
     static constexpr std::size_t shardCount = 64;
     struct Shard {
         std::mutex mutex;
-        std::unordered_map<std::string, FileState> states;
+        std::unordered_map<Digest, FileState, DigestHash> states; // by the path's digest
     };
-    Shard& shardOf(const std::string& path);
+    Shard& shardOf(const Digest& pathDigest) { return shards[pathDigest.high % shardCount]; }
     Reader reader;
     std::array<Shard, shardCount> shards;
 };

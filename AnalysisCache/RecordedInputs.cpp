@@ -52,22 +52,20 @@ std::string encodeInputs(const RecordedInputs& inputs)
     return std::move(out.data());
 }
 
-bool decodeInputs(std::string_view bytes, RecordedInputs& out)
+bool decodeInputs(std::string_view bytes, InputsView& out)
 {
     ByteReader in(bytes);
-    std::vector<std::string_view> strings(in.count(4));
-    for (std::string_view& s : strings)
+    InputsView r;
+    r.strings.resize(in.count(4));
+    for (std::string_view& s : r.strings)
         s = in.view(in.u32());
     const auto string = [&](std::uint32_t i) {
-        if (i >= strings.size()) {
+        if (i >= r.strings.size())
             in.fail();
-            return std::string();
-        }
-        return std::string(strings[i]);
+        return i;
     };
-    RecordedInputs r;
     r.files.resize(in.count(21));
-    for (RecordedFile& f : r.files) {
+    for (InputsView::File& f : r.files) {
         f.path = string(in.u32());
         const std::uint8_t readable = in.u8();
         if (readable > 1)
@@ -77,7 +75,7 @@ bool decodeInputs(std::string_view bytes, RecordedInputs& out)
         f.state.digest.low = in.u64();
     }
     r.lookups.resize(in.count(14));
-    for (Preprocessor::IncludeLookup& l : r.lookups) {
+    for (InputsView::Lookup& l : r.lookups) {
         l.includer = string(in.u32());
         l.name = string(in.u32());
         const std::uint8_t flags = in.u8();
@@ -86,8 +84,8 @@ bool decodeInputs(std::string_view bytes, RecordedInputs& out)
             in.fail();
         l.angled = (flags & 1) != 0;
         l.next = (flags & 2) != 0;
-        l.answer.status = static_cast<Preprocessor::IncludeStatus>(status);
-        l.answer.path = string(in.u32());
+        l.status = static_cast<Preprocessor::IncludeStatus>(status);
+        l.path = string(in.u32());
     }
     if (in.failed() || !in.atEnd())
         return false;

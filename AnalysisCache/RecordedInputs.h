@@ -7,8 +7,8 @@
 //
 // The codec writes each distinct string once (an include's folder and names
 // repeat across a unit's lookups) and reads back exactly what was written,
-// or fails on input that is not such an encoding, never reading out of
-// bounds.
+// as views into the bytes (so that checking an entry allocates little), or
+// fails on input that is not such an encoding, never reading out of bounds.
 
 #include "AnalysisCache/ContentHash.h"
 #include "Preprocessor/UnitInputs.h"
@@ -35,7 +35,27 @@ struct RecordedInputs {
     std::vector<Preprocessor::IncludeLookup> lookups;
 };
 
+// Decoded inputs: records refer to `strings` by index (each index checked),
+// and the strings view the decoded bytes.
+struct InputsView {
+    struct File {
+        std::uint32_t path = 0;
+        FileState state;
+    };
+    struct Lookup {
+        std::uint32_t includer = 0;
+        std::uint32_t name = 0;
+        bool angled = false;
+        bool next = false;
+        Preprocessor::IncludeStatus status = Preprocessor::IncludeStatus::Unknown;
+        std::uint32_t path = 0;
+    };
+    std::vector<std::string_view> strings;
+    std::vector<File> files;
+    std::vector<Lookup> lookups;
+};
+
 std::string encodeInputs(const RecordedInputs& inputs);
-bool decodeInputs(std::string_view bytes, RecordedInputs& out);
+bool decodeInputs(std::string_view bytes, InputsView& out);
 
 } // namespace AnalysisCache
