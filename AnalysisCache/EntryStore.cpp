@@ -48,9 +48,12 @@ EntryStore::EntryStore(std::string folder, std::uint64_t maxBytes)
         fail("cannot make the folder" + (e ? ": " + e.message() : std::string()));
 }
 
+// In one of 256 subfolders, by the name's first two digits: workers that
+// write at once seldom wait on one folder's lock.
 std::string EntryStore::pathOf(const Digest& key) const
 {
-    return (fs::u8path(dir) / fs::u8path(hexText(key) + entrySuffix)).u8string();
+    const std::string name = hexText(key);
+    return (fs::u8path(dir) / fs::u8path(name.substr(0, 2)) / fs::u8path(name + entrySuffix)).u8string();
 }
 
 std::optional<std::string> EntryStore::read(const Digest& key) const
@@ -80,6 +83,12 @@ void EntryStore::write(const Digest& key, const std::string& bytes)
         final + "." + std::to_string(token) + "-" + std::to_string(written.fetch_add(1)) + temporarySuffix;
     {
         std::ofstream out(fs::u8path(temporary), std::ios::binary | std::ios::trunc);
+        if (!out) { // the subfolder's first entry
+            std::error_code made;
+            fs::create_directories(fs::u8path(temporary).parent_path(), made);
+            out.clear();
+            out.open(fs::u8path(temporary), std::ios::binary | std::ios::trunc);
+        }
         if (out)
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (out)
@@ -117,10 +126,12 @@ void EntryStore::clean()
     std::uint64_t total = 0;
     const auto now = fs::file_time_type::clock::now();
     std::error_code e;
-    fs::directory_iterator it(fs::u8path(dir), e), end;
+    fs::recursive_directory_iterator it(fs::u8path(dir), e), end;
     for (; !e && it != end; it.increment(e)) {
         const std::string name = it->path().filename().u8string();
         std::error_code f;
+        if (it.depth() > 1 || !it->is_regular_file(f))
+            continue;
         const fs::file_time_type time = it->last_write_time(f);
         if (f)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
-// EntryStore: the cache folder, one file per entry, named by its key.
+// EntryStore: the cache folder, one file per entry, named by its key
+// (DIR/ab/ab....entry: in a subfolder by the name's first two digits).
 //
 // Writes are atomic: an entry is written under a temporary name in the
 // folder, then renamed over its final name, so a reader (in this run or in

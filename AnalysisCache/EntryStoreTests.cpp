@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::size_t filesIn(const std::string& dir, const std::string& suffix)
 {
     std::size_t n = 0;
-    for (const auto& e : fs::directory_iterator(fs::u8path(dir))) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::u8path(dir))) {
         const std::string name = e.path().filename().u8string();
         n += name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     }
@@ -98,7 +98,8 @@ TEST(EntryStore, CleaningRemovesTheLeastRecentlyUsedPastTheBound)
     for (int i = 0; i < 5; ++i) {
         keys.push_back(hashBytes(std::to_string(i)));
         store.write(keys.back(), std::string(1000, 'x'));
-        fs::last_write_time(fs::u8path(t / ("cache/" + hexText(keys.back()) + ".entry")),
+        const std::string name = hexText(keys.back());
+        fs::last_write_time(fs::u8path(t / ("cache/" + name.substr(0, 2) + "/" + name + ".entry")),
                             now - std::chrono::minutes(10 - i));
     }
     store.markUsed(keys[0]); // the oldest, now the newest

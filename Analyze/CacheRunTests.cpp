@@ -140,6 +140,16 @@ private:
     bool shadowed = false;
 };
 
+// The entries of a cache folder (in its subfolders).
+std::vector<fs::path> entriesIn(const std::string& folder)
+{
+    std::vector<fs::path> entries;
+    for (const auto& e : fs::recursive_directory_iterator(fs::u8path(folder)))
+        if (e.path().extension() == ".entry")
+            entries.push_back(e.path());
+    return entries;
+}
+
 InProcessRun run(const std::vector<std::string>& arguments)
 {
     return Analyze::runInProcess(arguments);
@@ -231,9 +241,7 @@ TEST(CacheRuns, DamagedEntriesAreIgnoredAndRewritten)
         const std::vector<std::string> types = tree.reports(cache.path())[0];
         const InProcessRun cold = run(tree.reports("")[0]);
         ASSERT_EQ(countsOf(run(types).err).analysed, 4u);
-        std::vector<fs::path> entries;
-        for (const auto& e : fs::directory_iterator(fs::u8path(cache.path())))
-            entries.push_back(e.path());
+        const std::vector<fs::path> entries = entriesIn(cache.path());
         ASSERT_EQ(entries.size(), 4u);
         std::vector<std::string> bytes;
         for (const fs::path& e : entries)
@@ -293,8 +301,8 @@ TEST(CacheRuns, TheEnvironmentNamesTheCacheUnlessTheCommandLineSays)
     EXPECT_EQ(countsOf(fromEnv.err).analysed, 4u);
     EXPECT_EQ(countsOf(fromOption.err).analysed, 4u); // not the environment's entries
     EXPECT_FALSE(countsOf(off.err).said);
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(env.path())), fs::directory_iterator()), 4);
-    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(option.path())), fs::directory_iterator()), 4);
+    EXPECT_EQ(entriesIn(env.path()).size(), 4u);
+    EXPECT_EQ(entriesIn(option.path()).size(), 4u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Preprocessor/UnitInputs.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -28,34 +29,45 @@ std::string keyOf(const UnitInput& input)
     return key;
 }
 
+// Sharded by the key's hash, so that workers interning at once seldom meet
+// on one lock: an id is its shard's index in the low bits, its place in the
+// shard above them.
 class InputTable {
 public:
     std::uint32_t intern(UnitInput input)
     {
         std::string key = keyOf(input);
+        const std::size_t s = std::hash<std::string>()(key) % shardCount;
+        Shard& shard = shards[s];
         {
-            std::shared_lock<std::shared_mutex> lock(mutex);
-            auto it = ids.find(key);
-            if (it != ids.end())
+            std::shared_lock<std::shared_mutex> lock(shard.mutex);
+            auto it = shard.ids.find(key);
+            if (it != shard.ids.end())
                 return it->second;
         }
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        auto inserted = ids.emplace(std::move(key), static_cast<std::uint32_t>(inputs.size()));
+        std::unique_lock<std::shared_mutex> lock(shard.mutex);
+        const auto id = static_cast<std::uint32_t>(shard.inputs.size() * shardCount + s);
+        auto inserted = shard.ids.emplace(std::move(key), id);
         if (inserted.second)
-            inputs.push_back(std::move(input));
+            shard.inputs.push_back(std::move(input));
         return inserted.first->second;
     }
 
     const UnitInput& at(std::uint32_t id) const
     {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        return inputs.at(id); // a deque's elements never move
+        const Shard& shard = shards[id % shardCount];
+        std::shared_lock<std::shared_mutex> lock(shard.mutex);
+        return shard.inputs.at(id / shardCount); // a deque's elements never move
     }
 
 private:
-    mutable std::shared_mutex mutex;
-    std::unordered_map<std::string, std::uint32_t> ids;
-    std::deque<UnitInput> inputs;
+    static constexpr std::size_t shardCount = 64;
+    struct Shard {
+        mutable std::shared_mutex mutex;
+        std::unordered_map<std::string, std::uint32_t> ids;
+        std::deque<UnitInput> inputs;
+    };
+    Shard shards[shardCount];
 };
 
 InputTable& table()
