@@ -100,13 +100,20 @@ void EntryStore::write(const Digest& key, const std::string& bytes)
             return;
         }
     }
+    // On Windows an entry that another reader holds open cannot be replaced
+    // (POSIX renames over it): after a few tries the entry there is kept,
+    // whole as every entry is, and this one dropped; the folder is fine.
     std::error_code e;
-    fs::rename(fs::u8path(temporary), fs::u8path(final), e);
-    if (e) {
-        std::error_code ignored;
-        fs::remove(fs::u8path(temporary), ignored);
-        fail("cannot write an entry: " + e.message());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fs::rename(fs::u8path(temporary), fs::u8path(final), e);
+        if (!e)
+            return;
+        std::this_thread::yield();
     }
+    std::error_code ignored;
+    fs::remove(fs::u8path(temporary), ignored);
+    if (!fs::is_regular_file(fs::u8path(final), ignored))
+        fail("cannot write an entry: " + e.message());
 }
 
 void EntryStore::markUsed(const Digest& key)

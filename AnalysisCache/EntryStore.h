@@ -6,6 +6,8 @@
 // folder, then renamed over its final name, so a reader (in this run or in
 // another process sharing the folder) sees a whole old entry, a whole new
 // one, or none; two runs that write the same entry leave one of the two.
+// (On Windows an entry open in a reader cannot be replaced: the write of it
+// is then dropped, and the entry there stays.)
 //
 // Bounded: a read that is used marks the entry as used (its modification
 // time set to now); clean() removes the least recently used entries until

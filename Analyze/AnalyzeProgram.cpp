@@ -272,8 +272,11 @@ std::optional<DependencyGraph::DependencyAnswers> earlierAnswers(const Options& 
         for (std::string& dir : unit.includeDirs)
             dir = moved(dir);
     }
+    // The snapshot's folder is new each time: its entries would never serve again.
+    Options uncached = options;
+    uncached.cacheFolder.clear();
     PassResults results;
-    if (!runPasses(options, inputs, err, errIsTerminal, results))
+    if (!runPasses(uncached, inputs, err, errIsTerminal, results))
         return std::nullopt;
     return DependencyGraph::answerDependencies(results.dependencies.graph, inputs.root, options.grouping);
 }
