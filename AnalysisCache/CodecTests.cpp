@@ -98,6 +98,28 @@ TEST(TypeFactsCodec, RefusesEveryTruncationAndTrailingBytes)
     EXPECT_FALSE(decodeTypeFacts(bytes + '\0', out));
 }
 
+// Every one-byte change of a real encoding: the decoder either refuses it or
+// reads exactly what it holds (encoding the result gives the same bytes), so
+// nothing it accepts is misread; under the sanitizers, nothing reads out of
+// bounds.
+TEST(TypeFactsCodec, AChangedByteIsRefusedOrReadExactly)
+{
+    const std::string good = encodeTypeFacts(sampleTypes(), sampleWarnings);
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < good.size(); ++at)
+        for (const unsigned char change : {0x01, 0x80, 0xFF}) {
+            std::string bad = good;
+            bad[at] = static_cast<char>(static_cast<unsigned char>(bad[at]) ^ change);
+            TypeFacts out;
+            if (!decodeTypeFacts(bad, out)) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(encodeTypeFacts(out.types, out.warnings), bad) << "byte " << at;
+        }
+    EXPECT_GT(refused, good.size()); // counts, lengths, enumerators and offsets do get refused
+}
+
 // Facts that decode to values the merge would index by: each must be refused.
 TEST(TypeFactsCodec, RefusesValuesOutOfRange)
 {
