@@ -140,9 +140,8 @@ void TypePass::analyzeFile(FileResult& result)
         if (read.outcome == ReadOutcome::Read) {
             AnalysisCache::UnitKey unit;
             AnalysisCache::TypeFacts cached;
-            if (factsCache) {
+            if (factsCache)
                 unit = factsCache->keyOf(result.file, contents.text(), preprocessor.flagsOf(result.file));
-            }
             if (factsCache && factsCache->findTypes(unit, cached)) {
                 result.types = std::move(cached.types);
                 result.warnings = std::move(cached.warnings);
