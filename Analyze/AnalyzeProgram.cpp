@@ -1,5 +1,6 @@
 #include "Analyze/AnalyzeProgram.h"
 
+#include "AnalysisCache/FactsCache.h"
 #include "Analyze/DependencyPass.h"
 #include "Analyze/DependencyOutput.h"
 #include "Analyze/DependencyReport.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <new>
@@ -147,6 +149,30 @@ bool readRunInputs(const Options& options, std::ostream& err, RunInputs& inputs)
     return loadCompileCommands(options, err, inputs.units);
 }
 
+// The cache that --cache (or ORRISGATE_CACHE) names, or null for none.
+std::unique_ptr<AnalysisCache::FactsCache> openCache(const Options& options, SourcePreprocessor& preprocessor)
+{
+    if (options.cacheFolder.empty())
+        return nullptr;
+    AnalysisCache::CacheSettings settings;
+    settings.folder = options.cacheFolder;
+    std::string version = versionText();
+    while (!version.empty() && version.back() == '\n')
+        version.pop_back();
+    settings.toolVersion = version;
+    settings.maxBytes = options.cacheMegabytes << 20;
+    const auto reader = [](const std::string& path) -> std::optional<std::string> {
+        FileContents contents;
+        if (readSource(path, contents).outcome != ReadOutcome::Read)
+            return std::nullopt;
+        return std::string(contents.text());
+    };
+    const auto resolve = [&preprocessor](const std::string& unit, const Preprocessor::IncludeLookup& lookup) {
+        return preprocessor.lookUpAgain(unit, lookup);
+    };
+    return std::make_unique<AnalysisCache::FactsCache>(std::move(settings), reader, resolve);
+}
+
 struct PassResults {
     TypePassResult types;
     double typesSeconds = 0;
@@ -178,18 +204,30 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     const Clock::time_point typesStart = Clock::now();
     progress.begin(Progress::Phase::WalkingAndTypes);
     TypePassResult& types = results.types;
+    const std::unique_ptr<AnalysisCache::FactsCache> cache = openCache(options, *preprocessor);
     {
         TypePass pass(*pool, options.root, options.patterns, unitsUnder(inputs.root, inputs.units), *preprocessor,
                       progress, &*inputs.excluded);
         if (options.report == Report::Types)
             pass.dropDependencyInputs();
+        pass.useCache(cache.get());
         pass.start();
         types = pass.wait();
     }
+    if (cache)
+        cache->finish();
     progress.clear();
     results.typesSeconds = secondsSince(typesStart);
+    if (cache && !cache->problem().empty())
+        err << programName << ": "
+            << Escaping::terminalSafe("cache " + cache->folder() + ": " + cache->problem() +
+                                      ": the run goes on without keeping its results")
+            << "\n" << std::flush;
     if (options.timings)
         err << timingLine("types", results.typesSeconds) << std::flush;
+    if (options.timings && cache)
+        err << programName << ": cache: " << cache->hits() << " files from the cache, " << cache->misses()
+            << " analysed\n" << std::flush;
     results.filesAnalysed = types.files.size();
     if (options.report == Report::Types) {
         results.preprocessorFreed = releaseAside(std::move(preprocessor));
@@ -234,8 +272,11 @@ std::optional<DependencyGraph::DependencyAnswers> earlierAnswers(const Options& 
         for (std::string& dir : unit.includeDirs)
             dir = moved(dir);
     }
+    // The snapshot's folder is new each time: its entries would never serve again.
+    Options uncached = options;
+    uncached.cacheFolder.clear();
     PassResults results;
-    if (!runPasses(options, inputs, err, errIsTerminal, results))
+    if (!runPasses(uncached, inputs, err, errIsTerminal, results))
         return std::nullopt;
     return DependencyGraph::answerDependencies(results.dependencies.graph, inputs.root, options.grouping);
 }
@@ -333,7 +374,11 @@ int runAnalyze(const std::vector<std::string>& arguments, std::ostream& out, std
         err << programName << ": " << Escaping::terminalSafe(parsed.error) << "\n" << usageText() << std::flush;
         return exitUsage;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
+    // The environment names a cache unless the command line said.
+    if (!options.cacheGiven)
+        if (const char* folder = std::getenv("ORRISGATE_CACHE"))
+            options.cacheFolder = folder;
     if (options.help) {
         out << usageText();
         return checked(exitComplete, out, err);

@@ -25,6 +25,22 @@ bool parseJobs(const std::string& text, std::size_t& jobs)
     return true;
 }
 
+bool parseCacheSize(const std::string& text, std::size_t& megabytes)
+{
+    if (text.empty() || text.size() > 7)
+        return false;
+    std::size_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (value == 0 || value > (std::size_t(1) << 20))
+        return false;
+    megabytes = value;
+    return true;
+}
+
 bool parseFormat(const std::string& text, Format& format)
 {
     if (text == "text")
@@ -129,7 +145,7 @@ public:
                                     name == "--undefine" || name == "--std" || name == "--target" ||
                                     name == "--compile-commands" || name == "--by" || name == "--exclude" ||
                                     name == "--rules" || name == "--baseline" || name == "--write-baseline" ||
-                                    name == "--since";
+                                    name == "--since" || name == "--cache" || name == "--cache-size";
             if (hasJoined && !takesValue) {
                 result.error = "option " + name + " takes no value";
                 break;
@@ -203,6 +219,20 @@ public:
                     result.error = "option --since needs a revision";
                 o.since = value;
                 dependencyOption = dependencyOption.empty() ? name : dependencyOption;
+            } else if (name == "--cache") {
+                if (value.empty())
+                    result.error = "option --cache needs a folder";
+                o.cacheFolder = value;
+                o.cacheGiven = true;
+            } else if (name == "--no-cache") {
+                o.cacheFolder.clear();
+                o.cacheGiven = true;
+            } else if (name == "--cache-size") {
+                std::size_t megabytes = 0;
+                if (!parseCacheSize(value, megabytes))
+                    result.error = "the cache size must be a whole number of megabytes from 1 to 1048576, not \"" +
+                                   value + "\"";
+                o.cacheMegabytes = megabytes;
             } else if (name == "--timings") {
                 o.timings = true;
             } else if (name == "-h" || name == "--help") {
@@ -270,6 +300,12 @@ std::string usageText()
            "  --target TARGET     linux (default: GCC on x86-64), windows (MinGW-w64) or msvc\n"
            "  --compile-commands FILE  analyse the units a compile_commands.json lists\n"
            "                      under ROOT too, with their -I, -isystem, -D, -U, -std\n"
+           "  --cache DIR         keep each file's analysis in DIR and reuse it in later runs\n"
+           "                      while the file and what it reads are unchanged\n"
+           "                      (default: $ORRISGATE_CACHE, else none; see docs/cache.md)\n"
+           "  --no-cache          no cache, whatever ORRISGATE_CACHE says\n"
+           "  --cache-size MB     keep the cache within MB megabytes, removing the least\n"
+           "                      recently used entries (default 1024)\n"
            "  --timings           write the time of each pass to standard error\n"
            "  -h, --help          show this help and exit\n"
            "  -V, --version       show the version and exit\n"

@@ -12,6 +12,7 @@
 #include "DependencyGraph/DependencyAnswers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct Options {
     std::string baselineFile;             // --baseline, or empty
     std::string writeBaselineFile;        // --write-baseline, or empty
     std::string since;                    // --since REV, or empty
+    // --cache DIR: per-file facts kept between runs (docs/cache.md); empty:
+    // none. `cacheGiven` when the command line said (--cache or --no-cache):
+    // then ORRISGATE_CACHE is not read.
+    std::string cacheFolder;
+    bool cacheGiven = false;
+    std::uint64_t cacheMegabytes = 1024; // --cache-size: the bound of the folder
     std::string root;
     std::vector<std::string> patterns; // empty: the finder's default "*.*"
     bool timings = false;

@@ -83,6 +83,11 @@ TEST(Options, UsageErrorsNameTheirCause)
         {{"--std", "gnu++17", "src"}, "unknown standard"},
         {{"--target", "mac", "src"}, "unknown target"},
         {{"--compile-commands=", "src"}, "needs a file"},
+        {{"--cache=", "src"}, "--cache needs a folder"},
+        {{"--cache-size", "0", "src"}, "cache size"},
+        {{"--cache-size", "2000000", "src"}, "cache size"},
+        {{"--cache-size", "1G", "src"}, "cache size"},
+        {{"--no-cache=yes", "src"}, "takes no value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.words));
@@ -120,6 +125,23 @@ TEST(Options, PreprocessorOptionsKeepTheirOrder)
     EXPECT_EQ(defaults.target, Analyze::Target::Linux);
 }
 
+// The last of --cache and --no-cache wins; either says the command line
+// chose, so that the environment is not read.
+TEST(Options, CacheOptions)
+{
+    const Analyze::Options none = Analyze::parseOptions({"src"}).options;
+    EXPECT_EQ(none.cacheFolder, "");
+    EXPECT_FALSE(none.cacheGiven);
+    EXPECT_EQ(none.cacheMegabytes, 1024u);
+    const Analyze::Options given = Analyze::parseOptions({"--cache", "c", "--cache-size=64", "src"}).options;
+    EXPECT_EQ(given.cacheFolder, "c");
+    EXPECT_TRUE(given.cacheGiven);
+    EXPECT_EQ(given.cacheMegabytes, 64u);
+    const Analyze::Options off = Analyze::parseOptions({"--cache=c", "--no-cache", "src"}).options;
+    EXPECT_EQ(off.cacheFolder, "");
+    EXPECT_TRUE(off.cacheGiven);
+}
+
 TEST(Options, HelpAndVersionNeedNoRootAndWinOverErrorsThatFollow)
 {
     for (const Words& words : {Words{"--help"}, Words{"-h", "src"}, Words{"--help", "--format", "dot"}}) {
@@ -138,7 +160,8 @@ TEST(Options, UsageNamesEveryOption)
 {
     const std::string usage = Analyze::usageText();
     for (const char* option : {"--types", "--deps", "--format", "--jobs", "-j", "-I", "--include", "--timings",
-                               "-D", "--define", "-U", "--undefine", "--std", "--target", "--compile-commands", "--help", "--version", "ROOT [PATTERN ...]"})
+                               "-D", "--define", "-U", "--undefine", "--std", "--target", "--compile-commands", "--cache", "--no-cache", "--cache-size", "ORRISGATE_CACHE", "--help", "--version",
+                               "ROOT [PATTERN ...]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

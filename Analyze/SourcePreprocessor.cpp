@@ -80,8 +80,8 @@ class SourcePreprocessor::Configuration {
 public:
     Configuration(const std::string& root, const std::vector<std::string>& includeDirs,
                   Preprocessor::UnitOptions options)
-        : resolver(IncludeSearch::IncludeFolders(root, includeDirs)), headers(readWhole),
-          unit(resolver, headers, memo, std::move(options))
+        : flags(describe(root, includeDirs, options)), resolver(IncludeSearch::IncludeFolders(root, includeDirs)),
+          headers(readWhole), unit(resolver, headers, memo, std::move(options))
     {
     }
 
@@ -96,11 +96,39 @@ public:
         return liveOf(std::move(*result));
     }
 
+    Preprocessor::ResolvedInclude lookUpAgain(const Preprocessor::IncludeLookup& l)
+    {
+        return l.next ? resolver.resolveNext(l.includer, l.name, l.angled) : resolver.resolve(l.includer, l.name, l.angled);
+    }
+
+    const std::string flags;
+
 private:
+    static std::string describe(const std::string& root, const std::vector<std::string>& dirs,
+                                const Preprocessor::UnitOptions& o)
+    {
+        // Each part length-prefixed, so that no two lists read alike.
+        std::string d;
+        const auto part = [&](const std::string& s) { d += std::to_string(s.size()) + ":" + s; };
+        part(root);
+        d += "I" + std::to_string(dirs.size());
+        for (const std::string& dir : dirs)
+            part(dir);
+        d += "T" + std::to_string(static_cast<int>(o.target)) + "S" + std::to_string(static_cast<int>(o.standard));
+        d += "M" + std::to_string(o.commandLine.size());
+        for (const Preprocessor::CommandLineMacro& m : o.commandLine) {
+            d += m.define ? 'D' : 'U';
+            part(m.text);
+        }
+        d += "L" + std::to_string(o.maxIncludeDepth) + "," + std::to_string(o.maxIncludedFiles);
+        return d;
+    }
+
     static LiveSource liveOf(Preprocessor::UnitResult result)
     {
         LiveSource live{std::move(result.liveText), std::move(result.warnings), {},
-                        std::move(result.definedInDeadBranches)};
+                        std::move(result.definedInDeadBranches),
+                        std::move(result.inputs)};
         for (Preprocessor::LiveInclude& include : result.includes)
             if (include.status == Preprocessor::IncludeStatus::Found)
                 live.includedFiles.emplace_back(std::move(include.path), include.line);
@@ -143,6 +171,7 @@ SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector
                 standard = unit->standard;
         }
         unitOptions.standard = standardOf(standard);
+        unitOptions.recordInputs = !options.cacheFolder.empty();
         for (const MacroOption& m : options.macros)
             unitOptions.commandLine.push_back(commandLineMacro(m.define, m.name, m.value));
         if (unit)
@@ -167,6 +196,25 @@ SourcePreprocessor::SourcePreprocessor(const Options& options, const std::vector
 }
 
 SourcePreprocessor::~SourcePreprocessor() = default;
+
+SourcePreprocessor::Configuration& SourcePreprocessor::configurationOf(const std::string& path) const
+{
+    if (configurations.empty())
+        throw std::logic_error("SourcePreprocessor used after firstPassOver");
+    const auto found = byFile.find(path);
+    return found == byFile.end() ? *configurations.front() : *found->second;
+}
+
+std::string SourcePreprocessor::flagsOf(const std::string& path) const
+{
+    return configurationOf(path).flags;
+}
+
+Preprocessor::ResolvedInclude SourcePreprocessor::lookUpAgain(const std::string& path,
+                                                              const Preprocessor::IncludeLookup& lookup)
+{
+    return configurationOf(path).lookUpAgain(lookup);
+}
 
 void SourcePreprocessor::firstPassOver()
 {

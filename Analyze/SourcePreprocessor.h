@@ -22,6 +22,7 @@
 
 #include "Analyze/Options.h"
 #include "IncludeSearch/CompileCommands.h"
+#include "Preprocessor/UnitInputs.h"
 #include "Preprocessor/Warning.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ struct LiveSource {
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles;
     // The names the file #defines only in branches its unit leaves dead.
     std::vector<std::string> definedInDeadBranches;
+    // With a cache (Options::cacheFolder), from a file's first live(): the
+    // files its unit read and the include lookups it made
+    // (Preprocessor/UnitInputs.h ids).
+    std::vector<std::uint32_t> inputs;
 };
 
 // "orrisgate-analyze: FILE:LINE: SUBJECT: what was cut": one line for standard error.
@@ -73,6 +78,14 @@ public:
     // In a run of both passes: `live` replaces what live() kept for the
     // file, so that the second pass reads that text. Else nothing.
     void keepForSecondPass(const std::string& path, std::string_view text, const LiveSource& live);
+    // What besides its text and inputs decides `path`'s live text: the
+    // flags of its unit (ROOT, include folders, target, standard, macros of
+    // the command line and the database), as one string. Equal for units
+    // preprocessed alike. Like live(), only before firstPassOver().
+    std::string flagsOf(const std::string& path) const;
+    // The answer that the preprocessor of `path`'s unit would give now to
+    // the include lookup (a cache checks a recorded one with it).
+    Preprocessor::ResolvedInclude lookUpAgain(const std::string& path, const Preprocessor::IncludeLookup& lookup);
 
     // Says that every file has had its first live(). In a run of one pass
     // the include search, cache and memo are let go then, on a thread of
@@ -83,6 +96,7 @@ public:
 
 private:
     class Configuration;
+    Configuration& configurationOf(const std::string& path) const;
     // A live text as the lines that differ from its source.
     struct KeptLines {
         std::uint64_t sourceHash = 0;

@@ -176,12 +176,24 @@ void TypePass::analyzeFile(FileResult& result)
         const ReadResult read = readSource(result.file, contents);
         result.problem = problemMessage(result.file, read);
         if (read.outcome == ReadOutcome::Read) {
-            LiveSource live = preprocessor.live(result.file, contents.text());
-            result.types = TypeExtraction::extractTypes(live.text);
-            result.warnings = std::move(live.warnings);
-            result.includedFiles = std::move(live.includedFiles);
+            AnalysisCache::UnitKey unit;
+            AnalysisCache::TypeFacts facts;
+            if (factsCache)
+                unit = factsCache->keyOf(result.file, contents.text(), preprocessor.flagsOf(result.file));
+            if (!factsCache || !factsCache->findTypes(unit, facts)) {
+                LiveSource live = preprocessor.live(result.file, contents.text());
+                facts.types = TypeExtraction::extractTypes(live.text);
+                facts.warnings = std::move(live.warnings);
+                facts.includedFiles = std::move(live.includedFiles);
+                facts.definedInDeadBranches = std::move(live.definedInDeadBranches);
+                if (factsCache)
+                    factsCache->storeTypes(unit, live.inputs, facts);
+            }
+            result.types = std::move(facts.types);
+            result.warnings = std::move(facts.warnings);
+            result.includedFiles = std::move(facts.includedFiles);
             result.needsIncluder = result.types.callsUndefinedMacro ||
-                                   TypeExtraction::namesScopeOrDefinition(result.types, live.definedInDeadBranches);
+                                   TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
             // Every file's result is held until the table is finished: no
             // spare capacity.
             TypeExtraction::FileTypes& t = result.types;

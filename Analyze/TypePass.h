@@ -35,6 +35,7 @@
 //     pass.start();
 //     TypePassResult result = pass.wait();
 
+#include "AnalysisCache/FactsCache.h"
 #include "Analyze/ExcludedPaths.h"
 #include "Analyze/Progress.h"
 #include "Analyze/SourcePreprocessor.h"
@@ -82,6 +83,11 @@ public:
     // names (what only that pass reads) are dropped as soon as the file is
     // analysed, instead of being held until the end. Call before start().
     void dropDependencyInputs() { keepDefines = false; }
+
+    // Each file's result is taken from `cache` when its entry holds, and
+    // stored there when it is analysed. `cache` (may be null) must outlive
+    // the pass. Call before start().
+    void useCache(AnalysisCache::FactsCache* cache) { factsCache = cache; }
 
     void start();
     // Blocks until the merge has released the result. Called once.
@@ -147,6 +153,7 @@ private:
     const ExcludedPaths* excluded;
     const std::size_t finishWorkers; // threads for the table's finish: the analysing workers'
     bool keepDefines = true;
+    AnalysisCache::FactsCache* factsCache = nullptr;
     SourcePreprocessor& preprocessor;
     Progress& progress;
     const std::vector<std::string> extraFiles;

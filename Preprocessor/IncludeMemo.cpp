@@ -95,7 +95,7 @@ std::uint64_t stateFingerprint(const MacroEntry& entry)
 
 std::size_t HeaderEffect::approximateBytes() const
 {
-    std::size_t n = sizeof(HeaderEffect);
+    std::size_t n = sizeof(HeaderEffect) + inputs.size() * sizeof(std::uint32_t);
     for (const auto& r : reads)
         n += r.first.size() + 48;
     for (const auto& r : onceReads)

@@ -69,6 +69,10 @@ struct HeaderEffect {
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     WalkedFiles walked;
+    // With UnitOptions::recordInputs: the walk's inputs (UnitInputs.h ids:
+    // the files it read, its include lookups), sorted; the header's own
+    // file is its includer's input, not its own.
+    std::vector<std::uint32_t> inputs;
     std::size_t height = 0; // how much deeper than the header its nested walks went
     // The unit's include depth was passed inside (see UnitPreprocessor.h):
     // the effect then holds only for an entry at `entryDepth` under the same

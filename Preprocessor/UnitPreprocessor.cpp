@@ -57,6 +57,7 @@ struct Recorder {
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     WalkedFiles walked;
+    std::vector<std::uint32_t> inputs; // UnitInputs.h ids, with repeats
     bool replayable = true;
     std::size_t entryDepth = 0;    // the depth the header was walked at
     std::size_t deepest = 0;       // the deepest walk it made, itself included
@@ -184,6 +185,22 @@ struct UnitRun : ReadObserver {
         }
     }
 
+    // An input of the unit and of the innermost header walk.
+    void noteInput(std::uint32_t id)
+    {
+        result.inputs.push_back(id);
+        if (!recorders.empty())
+            recorders.back().inputs.push_back(id);
+    }
+
+    ResolvedInclude lookUp(const std::string& includer, const std::string& name, bool angled, bool next)
+    {
+        ResolvedInclude r = next ? resolver.resolveNext(includer, name, angled) : resolver.resolve(includer, name, angled);
+        if (options.recordInputs)
+            noteInput(lookupId(IncludeLookup{includer, name, angled, next, r}));
+        return r;
+    }
+
     void addWarning(PreprocessorWarning w)
     {
         if (!recorders.empty())
@@ -201,7 +218,7 @@ struct UnitRun : ReadObserver {
     {
         expander.setLocation(path, line);
         const HasIncludeCallback hasInclude = [&](const std::string& name, bool angled) {
-            return resolver.resolve(path, name, angled).status;
+            return lookUp(path, name, angled, false).status;
         };
         const Truth t = evaluateCondition(body, expander, table, hasInclude);
         takeExpanderWarnings();
@@ -384,8 +401,7 @@ struct UnitRun : ReadObserver {
         }
         if (includesStopped && !main)
             return;
-        const ResolvedInclude r = d.name == DirectiveName::IncludeNext ? resolver.resolveNext(path, name, angled)
-                                                                       : resolver.resolve(path, name, angled);
+        const ResolvedInclude r = lookUp(path, name, angled, d.name == DirectiveName::IncludeNext);
         if (main)
             result.includes.push_back(LiveInclude{d.line, name, angled, r.status, r.path});
         if (r.status != IncludeStatus::Found)
@@ -407,6 +423,8 @@ struct UnitRun : ReadObserver {
         }
         if (!stopAt.empty() && header == stopAt)
             throw Reached{};
+        if (options.recordInputs)
+            noteInput(fileReadId(header));
         const std::shared_ptr<const HeaderDirectives> h = headers.get(header);
         if (!h)
             return;
@@ -494,6 +512,9 @@ struct UnitRun : ReadObserver {
         effect->filesWalked = done.filesWalked;
         effect->walked = done.walked;
         effect->walked.add(header);
+        std::sort(done.inputs.begin(), done.inputs.end());
+        done.inputs.erase(std::unique(done.inputs.begin(), done.inputs.end()), done.inputs.end());
+        effect->inputs = std::move(done.inputs);
         effect->height = done.deepest - done.entryDepth;
         effect->cutByDepth = done.cutByDepth;
         effect->entryDepth = done.entryDepth;
@@ -585,6 +606,7 @@ struct UnitRun : ReadObserver {
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
+        r.inputs.insert(r.inputs.end(), e.inputs.begin(), e.inputs.end());
     }
 
     void apply(const HeaderEffect& e)
@@ -601,6 +623,7 @@ struct UnitRun : ReadObserver {
             r.warnings.insert(r.warnings.end(), e.warnings.begin(), e.warnings.end());
         }
         result.warnings.insert(result.warnings.end(), e.warnings.begin(), e.warnings.end());
+        result.inputs.insert(result.inputs.end(), e.inputs.begin(), e.inputs.end());
     }
 
     void walk(const std::string& path, const HeaderDirectives& h, std::size_t depth)
@@ -839,6 +862,9 @@ UnitResult UnitPreprocessor::finishUnit(UnitRun& unit) const
     unit.table.setReadObserver(nullptr);
     unit.result.macros = std::move(unit.table);
     unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);
+    std::vector<std::uint32_t>& inputs = unit.result.inputs;
+    std::sort(inputs.begin(), inputs.end());
+    inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
     return std::move(unit.result);
 }
 

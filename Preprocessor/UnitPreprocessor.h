@@ -45,6 +45,7 @@
 #include "Preprocessor/MacroExpander.h"
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/PredefinedMacros.h"
+#include "Preprocessor/UnitInputs.h"
 #include "Preprocessor/Warning.h"
 
 #include <atomic>
@@ -66,6 +67,7 @@ struct UnitOptions {
     ExpansionLimits limits;
     std::size_t maxIncludeDepth = 200;
     std::size_t maxIncludedFiles = 20000;
+    bool recordInputs = false; // fill UnitResult::inputs
 };
 
 struct LiveInclude {
@@ -85,6 +87,10 @@ struct UnitResult {
     std::vector<std::string> definedInDeadBranches;
     std::size_t headersWalked = 0;     // included files whose directives were walked
     std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
+    // With UnitOptions::recordInputs: every included file the unit read and
+    // every include lookup it made, walked or replayed from the memo, as
+    // UnitInputs.h ids, sorted, each once. The main file is not among them.
+    std::vector<std::uint32_t> inputs;
     // The macros at the end of the unit. Definitions read from included
     // files are the HeaderCache's: the table is valid while the cache lives.
     MacroTable macros;
