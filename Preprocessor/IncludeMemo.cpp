@@ -77,6 +77,17 @@ std::size_t definitionBytes(const MacroDefinition* d)
 
 } // namespace
 
+std::uint64_t stateFingerprint(const MacroView& view)
+{
+    if (view.entry)
+        return stateFingerprint(*view.entry);
+    Hasher h;
+    h.number(std::uint64_t(view.state()));
+    if (view.cachedDefinition)
+        h.definition(view.cachedDefinition);
+    return h.h;
+}
+
 std::uint64_t stateFingerprint(const MacroEntry& entry)
 {
     Hasher h;
@@ -100,10 +111,14 @@ std::size_t HeaderEffect::approximateBytes() const
         n += r.first.size() + 48;
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
-    for (const auto& d : defines)
-        n += sizeof(d) + definitionBytes(d);
-    for (const auto& w : writes) {
-        n += w.first.size() + sizeof(MacroEntry) + 32;
+    if (layer) {
+        n += layer->approximateBytes();
+        for (const MacroDefinition* d : layer->cachedDefinitions())
+            n += definitionBytes(d);
+    }
+    static const std::vector<std::pair<std::string, MacroEntry>> none;
+    for (const auto& w : layer ? layer->entries() : none) {
+        n += 32;
         // Definitions are shared with the units' tables, but counted here as
         // the memo may be the last holder, unless the header cache holds them.
         n += definitionBytes(w.second.definition.get());

@@ -2,6 +2,7 @@
 
 #include "Preprocessor/Condition.h"
 #include "Preprocessor/ConditionalStack.h"
+#include "Preprocessor/NameSet.h"
 
 #include "Tokenizer/Directive.h"
 #include "Tokenizer/Lexer.h"
@@ -32,7 +33,8 @@ bool isConditional(DirectiveName n)
 }
 
 // What one header walk read and wrote, while it is walked.
-// Names are kept once per walk, in `names`, whose elements never move: the
+// Names are kept once per walk, in `names`, whose elements never move, or
+// are those of the nested headers' effects, which `nested` keeps alive: the
 // sets and lists view them.
 struct Recorder {
     Recorder() = default;
@@ -49,10 +51,11 @@ struct Recorder {
 
     std::deque<std::string> names;
     std::vector<std::pair<std::string_view, std::uint64_t>> reads;
-    std::unordered_set<std::string_view> readNames;
+    NameSet readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
     std::vector<std::string_view> written;
-    std::unordered_set<std::string_view> writtenNames;
+    NameSet writtenNames;
+    std::vector<std::shared_ptr<const HeaderEffect>> nested;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
@@ -160,11 +163,12 @@ struct UnitRun : ReadObserver {
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (r.writtenNames.count(name) || r.readNames.count(name))
+        const std::uint64_t hash = macroNameHash(name);
+        if (r.writtenNames.contains(name, hash) || r.readNames.contains(name, hash))
             return;
         const std::string_view kept = r.keep(name);
         r.reads.emplace_back(kept, fingerprintOf(kept));
-        r.readNames.insert(kept);
+        r.readNames.insert(kept, hash);
     }
 
     void noteWrite(std::string_view name)
@@ -172,9 +176,10 @@ struct UnitRun : ReadObserver {
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (!r.writtenNames.count(name)) {
+        const std::uint64_t hash = macroNameHash(name);
+        if (!r.writtenNames.contains(name, hash)) {
             const std::string_view kept = r.keep(name);
-            r.writtenNames.insert(kept);
+            r.writtenNames.insert(kept, hash);
             r.written.push_back(kept);
         }
     }
@@ -444,7 +449,7 @@ struct UnitRun : ReadObserver {
         if (remembered) {
             const std::size_t before = entries;
             ++entries;
-            apply(*remembered);
+            apply(remembered);
             if (remembered->cutByDepth)
                 stopIncludes(before + remembered->entriesMade);
             else
@@ -473,14 +478,18 @@ struct UnitRun : ReadObserver {
         for (const auto& r : done.reads)
             effect->reads.emplace_back(std::string(r.first), r.second);
         effect->onceReads = std::move(done.onceReads);
+        std::vector<const MacroDefinition*> defines;
+        std::vector<std::pair<std::string, MacroEntry>> writes;
         for (const std::string_view name : done.written) {
-            const MacroEntry* entry = table.entry(name);
-            if (entry && entry->state == MacroState::Defined && entry->definition->name == name &&
-                entry->definition->cached)
-                effect->defines.push_back(entry->definition.get());
+            const MacroView view = table.entry(name);
+            const MacroDefinition* d = view.definition();
+            if (d && d->name == name && d->cached)
+                defines.push_back(d);
             else
-                effect->writes.emplace_back(std::string(name), table.lookup(name));
+                writes.emplace_back(std::string(name), table.lookup(name));
         }
+        if (!defines.empty() || !writes.empty())
+            effect->layer = std::make_shared<const MacroLayer>(std::move(defines), std::move(writes));
         effect->onceEntered = std::move(done.onceEntered);
         effect->warnings = std::move(done.warnings);
         effect->filesWalked = done.filesWalked;
@@ -492,7 +501,7 @@ struct UnitRun : ReadObserver {
         effect->maxIncludeDepth = options.maxIncludeDepth;
         effect->entriesMade = done.entriesMade;
         if (!recorders.empty()) {
-            fold(*effect);
+            fold(effect);
             Recorder& r = recorders.back();
             r.warnings.insert(r.warnings.end(), effect->warnings.begin(), effect->warnings.end());
         }
@@ -502,8 +511,8 @@ struct UnitRun : ReadObserver {
 
     std::uint64_t fingerprintOf(std::string_view name) const
     {
-        if (const MacroEntry* entry = table.entry(name))
-            return stateFingerprint(*entry);
+        if (const MacroView view = table.entry(name))
+            return stateFingerprint(view);
         return stateFingerprint(table.lookup(name));
     }
 
@@ -557,38 +566,39 @@ struct UnitRun : ReadObserver {
     }
 
     // A nested header's effect, seen from the header that included it.
-    void fold(const HeaderEffect& e)
+    void fold(std::shared_ptr<const HeaderEffect> effect)
     {
         Recorder& r = recorders.back();
+        const HeaderEffect& e = *effect;
+        r.nested.push_back(std::move(effect)); // its names stay for the recorder's views
         for (const auto& read : e.reads) {
-            if (r.writtenNames.count(read.first) || r.readNames.count(read.first))
+            const std::uint64_t hash = macroNameHash(read.first);
+            if (r.writtenNames.contains(read.first, hash) || !r.readNames.insert(read.first, hash))
                 continue;
-            const std::string_view kept = r.keep(read.first);
-            r.readNames.insert(kept);
-            r.reads.emplace_back(kept, read.second);
+            r.reads.emplace_back(read.first, read.second);
         }
         for (const auto& once : e.onceReads)
             if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
                 r.onceReads.push_back(once);
-        for (const auto& d : e.defines)
-            noteWrite(d->name);
-        for (const auto& w : e.writes)
-            noteWrite(w.first);
+        if (e.layer) {
+            e.layer->forEach([&](std::string_view name, const MacroView&, std::uint64_t hash) {
+                if (r.writtenNames.insert(name, hash))
+                    r.written.push_back(name);
+            });
+        }
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
     }
 
-    void apply(const HeaderEffect& e)
+    void apply(const std::shared_ptr<const HeaderEffect>& effect)
     {
-        for (const MacroDefinition* d : e.defines)
-            table.define(std::shared_ptr<const MacroDefinition>(std::shared_ptr<const MacroDefinition>(), d));
-        for (const auto& w : e.writes)
-            table.set(w.first, w.second);
+        const HeaderEffect& e = *effect;
+        table.pushLayer(e.layer);
         for (const std::string& once : e.onceEntered)
             onceFiles.insert(once);
         if (!recorders.empty()) {
-            fold(e);
+            fold(effect);
             Recorder& r = recorders.back();
             r.warnings.insert(r.warnings.end(), e.warnings.begin(), e.warnings.end());
         }
@@ -779,7 +789,7 @@ UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
     unit.runMain(text);
-    tableSizeHint.store(unit.table.capacity() * 3 / 4, std::memory_order_relaxed);
+    tableSizeHint.store(unit.table.ownNames(), std::memory_order_relaxed);
     unit.table.setReadObserver(nullptr);
     unit.result.macros = std::move(unit.table);
     unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);

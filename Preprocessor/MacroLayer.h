@@ -1,0 +1,57 @@
+#pragma once
+// MacroLayer: a frozen set of macro names with their final states, as one
+// included header's walk left them, that a MacroTable looks through instead
+// of copying it (see MacroTable::pushLayer).
+//
+// A name is either a definition that a HeaderCache holds for its whole life
+// (kept as a plain pointer, named by the definition's own name: the cache
+// must outlive the layer) or a whole entry (any other state, or a definition
+// the cache does not hold). Each name appears once. Lookups hash nothing
+// themselves: the caller passes macroNameHash(name). Immutable once built, so
+// any number of threads may read one layer at once.
+
+#include "Preprocessor/MacroTable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Preprocessor {
+
+class MacroLayer {
+public:
+    // `defines` and `writes` name distinct macros.
+    MacroLayer(std::vector<const MacroDefinition*> defines, std::vector<std::pair<std::string, MacroEntry>> writes);
+    MacroLayer(const MacroLayer&) = delete;
+    MacroLayer& operator=(const MacroLayer&) = delete;
+
+    // The layer's state of the name, or an empty view.
+    MacroView find(std::string_view name, std::uint64_t hash) const;
+
+    std::size_t size() const { return defines.size() + writes.size(); }
+    const std::vector<const MacroDefinition*>& cachedDefinitions() const { return defines; }
+    const std::vector<std::pair<std::string, MacroEntry>>& entries() const { return writes; }
+    // Calls f(name, view, hash) for every name, in no order.
+    void forEach(const std::function<void(std::string_view, const MacroView&, std::uint64_t)>& f) const;
+
+    // The bits of MacroTable::mayHold's filter that the layer's names set.
+    const std::array<std::uint64_t, 128>& filterBits() const { return filter; }
+    // An estimate of the memory the layer holds besides the definitions.
+    std::size_t approximateBytes() const;
+
+private:
+    std::vector<const MacroDefinition*> defines;
+    std::vector<std::pair<std::string, MacroEntry>> writes;
+    std::vector<std::uint64_t> writeHashes;
+    // Open addressing over the names: 0 is empty, else the name's position
+    // plus one in the low kIndexBits and the top bits of its hash above them.
+    std::vector<std::uint32_t> index;
+    std::array<std::uint64_t, 128> filter{};
+};
+
+} // namespace Preprocessor
