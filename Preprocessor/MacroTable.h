@@ -113,7 +113,7 @@ class MacroLayer;
 class MacroTable {
 public:
     static constexpr std::size_t kMaxAlternatives = 16;
-    static constexpr std::size_t kMaxLayers = 8;
+    static constexpr std::size_t kMaxLayers = 16;
 
     MacroTable() = default;
     ~MacroTable();
