@@ -69,14 +69,6 @@ MacroView MacroLayer::find(std::string_view name, std::uint64_t hash) const
     }
 }
 
-void MacroLayer::forEach(const std::function<void(std::string_view, const MacroView&, std::uint64_t)>& f) const
-{
-    for (const MacroDefinition* d : defines)
-        f(d->name, MacroView{nullptr, d}, d->nameHash ? d->nameHash : macroNameHash(d->name));
-    for (std::size_t p = 0; p < writes.size(); ++p)
-        f(writes[p].first, MacroView{&writes[p].second, nullptr}, writeHashes[p]);
-}
-
 std::size_t MacroLayer::approximateBytes() const
 {
     std::size_t n = sizeof(MacroLayer) + defines.size() * sizeof(void*) + index.size() * sizeof(std::uint32_t) +

@@ -15,7 +15,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,7 +36,14 @@ public:
     const std::vector<const MacroDefinition*>& cachedDefinitions() const { return defines; }
     const std::vector<std::pair<std::string, MacroEntry>>& entries() const { return writes; }
     // Calls f(name, view, hash) for every name, in no order.
-    void forEach(const std::function<void(std::string_view, const MacroView&, std::uint64_t)>& f) const;
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        for (const MacroDefinition* d : defines)
+            f(std::string_view(d->name), MacroView{nullptr, d}, d->nameHash ? d->nameHash : macroNameHash(d->name));
+        for (std::size_t p = 0; p < writes.size(); ++p)
+            f(std::string_view(writes[p].first), MacroView{&writes[p].second, nullptr}, writeHashes[p]);
+    }
 
     // The bits of MacroTable::mayHold's filter that the layer's names set.
     const std::array<std::uint64_t, 128>& filterBits() const { return filter; }
