@@ -112,31 +112,80 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
     };
     std::vector<Run> done(runs);
     run(runs, [&](std::size_t r) { done[r] = replayRun(files.size() * r / runs, files.size() * (r + 1) / runs); });
-    const auto mergeAll = [&](std::vector<TypeEntry> Run::*part) {
-        std::vector<TypeEntry> all;
+    // The runs of both lists are merged pairwise, level by level; each merge
+    // is cut into pieces (the left run at even steps, the right one where
+    // those elements would go), merged as tasks into the other buffer.
+    struct Part {
+        std::vector<TypeEntry> all, other;
+        std::vector<std::size_t> bounds{0};
+        bool merged = false; // at this level
+    };
+    Part lists[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<TypeEntry> Run::*part = k == 0 ? &Run::entries : &Run::declared;
         std::size_t total = 0;
         for (const Run& d : done)
             total += (d.*part).size();
-        all.reserve(total);
-        std::vector<std::size_t> bounds{0};
+        lists[k].all.reserve(total);
         for (Run& d : done) {
-            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(all));
-            (d.*part).clear();
-            (d.*part).shrink_to_fit();
-            bounds.push_back(all.size());
+            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(lists[k].all));
+            (d.*part) = std::vector<TypeEntry>();
+            lists[k].bounds.push_back(lists[k].all.size());
         }
-        // Pairwise merges of neighbouring runs until one is left.
-        for (std::size_t width = 1; width + 1 < bounds.size(); width *= 2)
-            for (std::size_t i = 0; i + width + 1 < bounds.size(); i += 2 * width) {
-                const std::size_t last = std::min(i + 2 * width, bounds.size() - 1);
-                std::inplace_merge(all.begin() + std::ptrdiff_t(bounds[i]),
-                                   all.begin() + std::ptrdiff_t(bounds[i + width]),
-                                   all.begin() + std::ptrdiff_t(bounds[last]), less);
-            }
-        return all;
+    }
+    done.clear();
+    struct Piece {
+        Part* part;
+        std::size_t a, aEnd, b, bEnd, out;
     };
-    std::vector<TypeEntry> entries = mergeAll(&Run::entries);
-    declared = mergeAll(&Run::declared);
+    const std::size_t piecesPerMerge = std::max<std::size_t>(1, parts);
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<Piece> pieces;
+        for (Part& p : lists) {
+            p.merged = p.bounds.size() > 2;
+            if (!p.merged)
+                continue;
+            if (p.other.size() != p.all.size())
+                p.other.resize(p.all.size()); // after the first level: the entries moved from
+            std::vector<std::size_t> next{0};
+            for (std::size_t i = 0; i + 1 < p.bounds.size(); i += 2) {
+                const std::size_t lo = p.bounds[i];
+                const std::size_t mid = p.bounds[i + 1];
+                const std::size_t hi = i + 2 < p.bounds.size() ? p.bounds[i + 2] : mid;
+                next.push_back(hi);
+                const std::size_t n = std::min(piecesPerMerge, std::max<std::size_t>(1, (mid - lo) / 512));
+                std::size_t prevA = lo, prevB = mid;
+                for (std::size_t c = 1; c <= n; ++c) {
+                    std::size_t cutA = c == n ? mid : lo + (mid - lo) * c / n;
+                    std::size_t cutB = hi;
+                    if (c < n)
+                        cutB = std::size_t(std::lower_bound(p.all.begin() + std::ptrdiff_t(mid),
+                                                            p.all.begin() + std::ptrdiff_t(hi),
+                                                            p.all[cutA], less) -
+                                           p.all.begin());
+                    pieces.push_back(Piece{&p, prevA, cutA, prevB, cutB, prevA + (prevB - mid)});
+                    prevA = cutA;
+                    prevB = cutB;
+                }
+            }
+            p.bounds = std::move(next);
+            more = more || p.bounds.size() > 2;
+        }
+        if (pieces.empty())
+            break;
+        run(pieces.size(), [&](std::size_t i) {
+            const Piece& c = pieces[i];
+            auto& all = c.part->all;
+            const auto at = [&](std::size_t n) { return std::make_move_iterator(all.begin() + std::ptrdiff_t(n)); };
+            std::merge(at(c.a), at(c.aEnd), at(c.b), at(c.bEnd), c.part->other.begin() + std::ptrdiff_t(c.out), less);
+        });
+        for (Part& p : lists)
+            if (p.merged)
+                std::swap(p.all, p.other);
+    }
+    std::vector<TypeEntry> entries = std::move(lists[0].all);
+    declared = std::move(lists[1].all);
     // A definition seen twice (two conditional branches) is kept once: the
     // first of its group, the plain one before a specialisation.
     entries.erase(std::unique(entries.begin(), entries.end(),
