@@ -112,15 +112,13 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
     };
     std::vector<Run> done(runs);
     run(runs, [&](std::size_t r) { done[r] = replayRun(files.size() * r / runs, files.size() * (r + 1) / runs); });
-    // The runs of both lists are merged pairwise, level by level; each merge
-    // is cut into pieces (the left run at even steps, the right one where
-    // those elements would go), merged as tasks into the other buffer.
-    struct Part {
-        std::vector<TypeEntry> all, other;
+    // The runs of both lists are merged pairwise, level by level, in place;
+    // the merges of one level run as tasks.
+    struct List {
+        std::vector<TypeEntry> all;
         std::vector<std::size_t> bounds{0};
-        bool merged = false; // at this level
     };
-    Part lists[2];
+    List lists[2];
     for (int k = 0; k < 2; ++k) {
         std::vector<TypeEntry> Run::*part = k == 0 ? &Run::entries : &Run::declared;
         std::size_t total = 0;
@@ -134,55 +132,31 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
         }
     }
     done.clear();
-    struct Piece {
-        Part* part;
-        std::size_t a, aEnd, b, bEnd, out;
+    struct Merge {
+        std::vector<TypeEntry>* all;
+        std::size_t first, middle, last;
     };
-    const std::size_t piecesPerMerge = std::max<std::size_t>(1, parts);
-    for (bool more = true; more;) {
-        more = false;
-        std::vector<Piece> pieces;
-        for (Part& p : lists) {
-            p.merged = p.bounds.size() > 2;
-            if (!p.merged)
-                continue;
-            if (p.other.size() != p.all.size())
-                p.other.resize(p.all.size()); // after the first level: the entries moved from
+    for (;;) {
+        std::vector<Merge> merges;
+        for (List& l : lists) {
             std::vector<std::size_t> next{0};
-            for (std::size_t i = 0; i + 1 < p.bounds.size(); i += 2) {
-                const std::size_t lo = p.bounds[i];
-                const std::size_t mid = p.bounds[i + 1];
-                const std::size_t hi = i + 2 < p.bounds.size() ? p.bounds[i + 2] : mid;
-                next.push_back(hi);
-                const std::size_t n = std::min(piecesPerMerge, std::max<std::size_t>(1, (mid - lo) / 512));
-                std::size_t prevA = lo, prevB = mid;
-                for (std::size_t c = 1; c <= n; ++c) {
-                    std::size_t cutA = c == n ? mid : lo + (mid - lo) * c / n;
-                    std::size_t cutB = hi;
-                    if (c < n)
-                        cutB = std::size_t(std::lower_bound(p.all.begin() + std::ptrdiff_t(mid),
-                                                            p.all.begin() + std::ptrdiff_t(hi),
-                                                            p.all[cutA], less) -
-                                           p.all.begin());
-                    pieces.push_back(Piece{&p, prevA, cutA, prevB, cutB, prevA + (prevB - mid)});
-                    prevA = cutA;
-                    prevB = cutB;
+            for (std::size_t i = 0; i + 1 < l.bounds.size(); i += 2) {
+                if (i + 2 < l.bounds.size()) {
+                    merges.push_back(Merge{&l.all, l.bounds[i], l.bounds[i + 1], l.bounds[i + 2]});
+                    next.push_back(l.bounds[i + 2]);
+                } else {
+                    next.push_back(l.bounds[i + 1]);
                 }
             }
-            p.bounds = std::move(next);
-            more = more || p.bounds.size() > 2;
+            l.bounds = std::move(next);
         }
-        if (pieces.empty())
+        if (merges.empty())
             break;
-        run(pieces.size(), [&](std::size_t i) {
-            const Piece& c = pieces[i];
-            auto& all = c.part->all;
-            const auto at = [&](std::size_t n) { return std::make_move_iterator(all.begin() + std::ptrdiff_t(n)); };
-            std::merge(at(c.a), at(c.aEnd), at(c.b), at(c.bEnd), c.part->other.begin() + std::ptrdiff_t(c.out), less);
+        run(merges.size(), [&](std::size_t i) {
+            const Merge& m = merges[i];
+            const auto at = [&](std::size_t n) { return m.all->begin() + std::ptrdiff_t(n); };
+            std::inplace_merge(at(m.first), at(m.middle), at(m.last), less);
         });
-        for (Part& p : lists)
-            if (p.merged)
-                std::swap(p.all, p.other);
     }
     std::vector<TypeEntry> entries = std::move(lists[0].all);
     declared = std::move(lists[1].all);

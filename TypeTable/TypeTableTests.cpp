@@ -97,8 +97,8 @@ TEST(TypeTable, KeepsIncludesInArrivalOrder)
 // The table finished in parts (tasks run in reverse order, on threads of
 // their own) is the table finished whole: the same entries in the same
 // order, a definition that two adds of one file give kept once even where
-// the parts split the files between the two, or the merge of two parts'
-// entries is cut into pieces between equal entries.
+// the parts split the files between the two, and whether the parts' merges
+// run one after another or at once.
 TEST(TypeTable, FinishedInPartsIsFinishedWhole)
 {
     std::size_t files = 300;
@@ -119,7 +119,7 @@ TEST(TypeTable, FinishedInPartsIsFinishedWhole)
         for (std::thread& t : threads)
             t.join();
     };
-    // Enough files that each part holds several pieces' worth of entries.
+    // Parts large enough that the merges of one level overlap in time.
     files = 3000;
     {
         TypeTable::TypeTable whole;
