@@ -29,19 +29,19 @@ MacroLayer::MacroLayer(std::vector<const MacroDefinition*> defines_,
     while (slots * 2 < n * 3) // at most two thirds full
         slots *= 2;
     index.assign(slots, 0);
+    bits.reserve(n);
     const std::size_t mask = slots - 1;
-    const auto put = [&](std::string_view name, std::uint64_t hash, std::size_t position) {
+    const auto put = [&](std::uint64_t hash, std::size_t position) {
         std::size_t i = std::size_t(hash) & mask;
         while (index[i] != 0)
             i = (i + 1) & mask;
         index[i] = tagOf(hash) | std::uint32_t(position + 1);
-        const std::uint32_t bit = MacroTable::filterHash(name);
-        filter[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+        bits.push_back(MacroTable::filterBit(hash));
     };
     for (std::size_t p = 0; p < defines.size(); ++p)
-        put(defines[p]->name, defines[p]->nameHash ? defines[p]->nameHash : macroNameHash(defines[p]->name), p);
+        put(defines[p]->nameHash ? defines[p]->nameHash : macroNameHash(defines[p]->name), p);
     for (std::size_t p = 0; p < writes.size(); ++p)
-        put(writes[p].first, writeHashes[p], defines.size() + p);
+        put(writeHashes[p], defines.size() + p);
 }
 
 MacroView MacroLayer::find(std::string_view name, std::uint64_t hash) const
@@ -72,7 +72,7 @@ MacroView MacroLayer::find(std::string_view name, std::uint64_t hash) const
 std::size_t MacroLayer::approximateBytes() const
 {
     std::size_t n = sizeof(MacroLayer) + defines.size() * sizeof(void*) + index.size() * sizeof(std::uint32_t) +
-                    writeHashes.size() * sizeof(std::uint64_t);
+                    writeHashes.size() * sizeof(std::uint64_t) + bits.size() * sizeof(std::uint16_t);
     for (const auto& w : writes)
         n += w.first.size() + sizeof(w);
     return n;

@@ -12,7 +12,6 @@
 
 #include "Preprocessor/MacroTable.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,8 +44,9 @@ public:
             f(std::string_view(writes[p].first), MacroView{&writes[p].second, nullptr}, writeHashes[p]);
     }
 
-    // The bits of MacroTable::mayHold's filter that the layer's names set.
-    const std::array<std::uint64_t, 128>& filterBits() const { return filter; }
+    // The MacroTable::filterBit of each name, for the table that takes the
+    // layer in.
+    const std::vector<std::uint16_t>& filterBits() const { return bits; }
     // An estimate of the memory the layer holds besides the definitions.
     std::size_t approximateBytes() const;
 
@@ -57,7 +57,7 @@ private:
     // Open addressing over the names: 0 is empty, else the name's position
     // plus one in the low kIndexBits and the top bits of its hash above them.
     std::vector<std::uint32_t> index;
-    std::array<std::uint64_t, 128> filter{};
+    std::vector<std::uint16_t> bits;
 };
 
 } // namespace Preprocessor

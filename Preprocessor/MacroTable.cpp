@@ -293,8 +293,7 @@ MacroEntry& MacroTable::slot(std::string_view name, std::uint64_t hash, bool wit
     fresh.layersBelow = std::uint32_t(layers.size());
     fresh.used = true;
     ++used;
-    const std::uint32_t h = filterHash(name);
-    filter[h >> 6] |= std::uint64_t(1) << (h & 63);
+    setFilterBit(hash);
     return fresh.entry;
 }
 
@@ -302,9 +301,8 @@ void MacroTable::pushLayer(std::shared_ptr<const MacroLayer> layer)
 {
     if (!layer || layer->size() == 0)
         return;
-    const auto& bits = layer->filterBits();
-    for (std::size_t i = 0; i < filter.size(); ++i)
-        filter[i] |= bits[i];
+    for (const std::uint16_t b : layer->filterBits())
+        filter[b >> 6] |= std::uint64_t(1) << (b & 63);
     layers.push_back(std::move(layer));
     if (layers.size() > kMaxLayers)
         flattenLayers();
@@ -447,9 +445,9 @@ MacroView MacroTable::find(std::string_view name, std::uint64_t hash, std::size_
 
 MacroView MacroTable::entry(std::string_view name) const
 {
-    if (!mayHold(name))
-        return {};
     const std::uint64_t hash = macroNameHash(name);
+    if (!mayHold(hash))
+        return {};
     for (const MacroTable* t = this; t; t = t->base.get())
         if (const MacroView v = t->find(name, hash))
             return v;

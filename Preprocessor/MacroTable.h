@@ -172,12 +172,8 @@ public:
     void setReadObserver(ReadObserver* observer);
 
     // False when the table surely holds no entry for the name: one probe of a
-    // small bit filter, for scanning code where most words are no macros.
-    bool mayHold(std::string_view name) const
-    {
-        const std::uint32_t h = filterHash(name);
-        return (filter[h >> 6] >> (h & 63)) & 1;
-    }
+    // bit filter, for scanning code where most words are no macros.
+    bool mayHold(std::string_view name) const { return mayHold(macroNameHash(name)); }
 
     std::size_t size() const;
     // How many layers the table looks through now.
@@ -209,17 +205,23 @@ private:
     // A copy of `name` that lives as long as the table.
     std::string_view keepName(std::string_view name);
 public:
-    // The bit of mayHold's filter for a name.
-    static std::uint32_t filterHash(std::string_view name)
-    {
-        if (name.empty())
-            return 0;
-        const auto c = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(name[i])); };
-        return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
-               8191u;
-    }
+    // The bit of mayHold's filter for a name of macroNameHash `hash`. The
+    // filter is large (64 Ki bits) as a unit sees 10,000 names and more.
+    static constexpr std::size_t kFilterWords = 1024;
+    static std::uint16_t filterBit(std::uint64_t hash) { return std::uint16_t(hash >> 40); }
 
 private:
+    bool mayHold(std::uint64_t hash) const
+    {
+        const std::uint16_t b = filterBit(hash);
+        return (filter[b >> 6] >> (b & 63)) & 1;
+    }
+    void setFilterBit(std::uint64_t hash)
+    {
+        const std::uint16_t b = filterBit(hash);
+        filter[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
+
     std::vector<Slot> slots; // a power of two in size, or empty
     std::vector<std::unique_ptr<char[]>> names; // the names' spellings, in chunks filled in turn
     char* chunkNext = nullptr; // free space of the last chunk
@@ -229,7 +231,7 @@ private:
     std::vector<std::shared_ptr<const MacroLayer>> layers; // oldest first
     std::function<bool(std::string_view)> outside;
     ReadObserver* observer = nullptr;
-    std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
+    std::array<std::uint64_t, kFilterWords> filter{}; // a bit per filterBit of every name held
 };
 
 } // namespace Preprocessor

@@ -757,9 +757,7 @@ void UnitRun::runMain(std::string_view text)
         if (t.kind != TokenKind::Identifier && t.kind != TokenKind::Keyword)
             continue;
         const std::string_view spelling = Tokenizer::spelling(text, t, scratch);
-        if (!table.mayHold(spelling))
-            continue;
-        const MacroDefinition* def = table.find(spelling);
+        const MacroDefinition* def = table.find(spelling); // the observer is off in the main file
         if (!def)
             continue;
         expandInvocation(out, text, t, source, *def, copiedUpTo);
