@@ -4,28 +4,18 @@
 
 namespace Preprocessor {
 
-namespace {
-
-std::pair<std::size_t, std::size_t> probes(const std::string& path)
+WalkedFiles::Probe WalkedFiles::probe(const std::string& path)
 {
     const std::uint64_t h = std::hash<std::string>{}(path);
-    const std::size_t bits = WalkedFiles::words * 64;
-    return {std::size_t(h % bits), std::size_t((h >> 32) * 0x9E3779B97F4A7C15ull % bits)};
+    const std::size_t count = words * 64;
+    return {std::size_t(h % count), std::size_t((h >> 32) * 0x9E3779B97F4A7C15ull % count)};
 }
-
-} // namespace
 
 void WalkedFiles::add(const std::string& path)
 {
-    const auto [a, b] = probes(path);
-    bits[a / 64] |= std::uint64_t(1) << (a % 64);
-    bits[b / 64] |= std::uint64_t(1) << (b % 64);
-}
-
-bool WalkedFiles::mayHold(const std::string& path) const
-{
-    const auto [a, b] = probes(path);
-    return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+    const Probe p = probe(path);
+    bits[p.a / 64] |= std::uint64_t(1) << (p.a % 64);
+    bits[p.b / 64] |= std::uint64_t(1) << (p.b % 64);
 }
 
 namespace {

@@ -51,8 +51,18 @@ struct WalkedFiles {
     static constexpr std::size_t words = 64; // 4096 bits
     std::uint64_t bits[words] = {};
 
+    // A path's two bits, computed once for many checks.
+    struct Probe {
+        std::size_t a = 0, b = 0;
+    };
+    static Probe probe(const std::string& path);
+
     void add(const std::string& path);
-    bool mayHold(const std::string& path) const;
+    bool mayHold(const std::string& path) const { return mayHold(probe(path)); }
+    bool mayHold(const Probe& p) const
+    {
+        return (bits[p.a / 64] >> (p.a % 64) & 1) != 0 && (bits[p.b / 64] >> (p.b % 64) & 1) != 0;
+    }
     void merge(const WalkedFiles& other)
     {
         for (std::size_t i = 0; i < words; ++i)

@@ -187,14 +187,17 @@ TEST(MacroLayers, AWriteShadowsOlderLayersAndIsShadowedByNewerOnes)
     EXPECT_EQ(table.size(), 1u);
 }
 
-TEST(NameSet, InsertsEachNameOnceAcrossGrowth)
+TEST(NameSet, InsertsEachNameOnceAcrossGrowthAndReserve)
 {
     std::vector<std::string> names;
     for (int i = 0; i < 500; ++i)
         names.push_back("NAME_" + std::to_string(i));
     NameSet set;
-    for (const std::string& n : names)
-        EXPECT_TRUE(set.insert(n, macroNameHash(n)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i == 100)
+            set.reserve(2000); // rehashes what it holds
+        EXPECT_TRUE(set.insert(names[i], macroNameHash(names[i])));
+    }
     for (const std::string& n : names) {
         EXPECT_TRUE(set.contains(n, macroNameHash(n)));
         EXPECT_FALSE(set.insert(n, macroNameHash(n)));

@@ -19,7 +19,7 @@ bool NameSet::contains(std::string_view name, std::uint64_t hash) const
 bool NameSet::insert(std::string_view name, std::uint64_t hash)
 {
     if ((count + 1) * 4 > items.size() * 3)
-        grow();
+        grow(items.empty() ? 64 : items.size() * 2);
     const std::size_t mask = items.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
     for (; items[i].hash != 0; i = (i + 1) & mask)
@@ -30,9 +30,18 @@ bool NameSet::insert(std::string_view name, std::uint64_t hash)
     return true;
 }
 
-void NameSet::grow()
+void NameSet::reserve(std::size_t names)
 {
-    std::vector<Item> old(items.empty() ? 64 : items.size() * 2);
+    std::size_t size = items.empty() ? 64 : items.size();
+    while (names * 4 > size * 3)
+        size *= 2;
+    if (size > items.size())
+        grow(size);
+}
+
+void NameSet::grow(std::size_t size)
+{
+    std::vector<Item> old(size);
     old.swap(items);
     const std::size_t mask = items.size() - 1;
     for (const Item& item : old) {

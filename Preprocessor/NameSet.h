@@ -20,13 +20,15 @@ public:
     // False when the name was already in the set.
     bool insert(std::string_view name, std::uint64_t hash);
     std::size_t size() const { return count; }
+    // Makes room for `names` names in all without growing.
+    void reserve(std::size_t names);
 
 private:
     struct Item {
         std::string_view name;
         std::uint64_t hash = 0; // 0: empty (macroNameHash is never 0)
     };
-    void grow();
+    void grow(std::size_t size);
 
     std::vector<Item> items; // a power of two in size, or empty
     std::size_t count = 0;

@@ -149,6 +149,7 @@ struct UnitRun : ReadObserver {
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
+    WalkedFiles::Probe mainProbe; // of mainPath
 
     UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
         : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
@@ -547,7 +548,7 @@ struct UnitRun : ReadObserver {
     {
         // A walk that entered this unit's own file read text that this unit
         // reads as its main file, not as a header.
-        if (e.walked.mayHold(mainPath))
+        if (e.walked.mayHold(mainProbe))
             return false;
         if (e.cutByDepth) {
             if (e.entryDepth != depth || e.maxIncludeDepth != options.maxIncludeDepth ||
@@ -571,6 +572,8 @@ struct UnitRun : ReadObserver {
         Recorder& r = recorders.back();
         const HeaderEffect& e = *effect;
         r.nested.push_back(std::move(effect)); // its names stay for the recorder's views
+        if (e.layer)
+            r.writtenNames.reserve(r.writtenNames.size() + e.layer->size());
         for (const auto& read : e.reads) {
             const std::uint64_t hash = macroNameHash(read.first);
             if (r.writtenNames.contains(read.first, hash) || !r.readNames.insert(read.first, hash))
@@ -786,6 +789,7 @@ UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
     UnitRun unit(resolver, headers, memo, options, initial);
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
+    unit.mainProbe = WalkedFiles::probe(path);
     unit.runMain(text);
     tableSizeHint.store(unit.table.ownNames(), std::memory_order_relaxed);
     unit.table.setReadObserver(nullptr);
