@@ -32,6 +32,11 @@ bool MacroDefinition::sameAs(const MacroDefinition& other) const
 
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body)
 {
+    return parseDefinition(body);
+}
+
+std::shared_ptr<MacroDefinition> parseDefinition(std::vector<PPToken> body)
+{
     if (body.empty() || !body[0].isWord())
         return nullptr;
     auto macro = std::make_shared<MacroDefinition>();
@@ -79,7 +84,8 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
             first = false;
         }
     }
-    macro->replacement.assign(body.begin() + std::ptrdiff_t(i), body.end());
+    body.erase(body.begin(), body.begin() + std::ptrdiff_t(i));
+    macro->replacement = std::move(body);
     if (!macro->replacement.empty())
         macro->replacement.front().spaceBefore = false;
     return macro;

@@ -66,6 +66,9 @@ std::uint64_t macroNameHash(std::string_view name);
 // tokens after the word "define". Null when the body does not start with a
 // name or its parameter list is malformed.
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body);
+// The same, taking the tokens (the replacement list is moved out of them),
+// for a caller that sets the definition's place before sharing it.
+std::shared_ptr<MacroDefinition> parseDefinition(std::vector<PPToken> body);
 
 // Told of every name a table's state() or find() is asked about.
 class ReadObserver {

@@ -149,6 +149,7 @@ struct UnitRun : ReadObserver {
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
     std::string mainPath;
+    std::shared_ptr<const std::string> ownFile; // shared by the definitions the unit parses itself
     WalkedFiles::Probe mainProbe; // of mainPath
 
     UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
@@ -283,9 +284,10 @@ struct UnitRun : ReadObserver {
             // every worker, for names that every unit defines).
             std::shared_ptr<const MacroDefinition> def(std::shared_ptr<const MacroDefinition>(), d.definition.get());
             if (!d.defineParsed) {
-                if (auto parsed = parseDefine(d.body)) {
-                    auto own = std::make_shared<MacroDefinition>(*parsed);
-                    own->file = std::make_shared<const std::string>(path);
+                if (auto own = parseDefinition(d.body)) {
+                    if (!ownFile || *ownFile != path)
+                        ownFile = std::make_shared<const std::string>(path);
+                    own->file = ownFile;
                     own->line = d.line;
                     def = std::move(own);
                 }
@@ -359,12 +361,16 @@ struct UnitRun : ReadObserver {
 
     void include(const CachedDirective& d, const std::string& path, std::size_t depth, bool main)
     {
-        std::vector<PPToken> body = d.body;
-        if (!body.empty() && body[0].kind != TokenKind::String && body[0].text != "<") {
+        // Only a computed include's tokens are expanded (a copy of them).
+        std::vector<PPToken> expanded;
+        const std::vector<PPToken>* tokens = &d.body;
+        if (!d.body.empty() && d.body[0].kind != TokenKind::String && d.body[0].text != "<") {
             expander.setLocation(path, d.line);
-            body = expander.expand(std::move(body));
+            expanded = expander.expand(std::vector<PPToken>(d.body));
             takeExpanderWarnings();
-            }
+            tokens = &expanded;
+        }
+        const std::vector<PPToken>& body = *tokens;
         std::string name;
         bool angled = false;
         if (!body.empty() && body[0].kind == TokenKind::String && body[0].text.size() >= 2 &&
