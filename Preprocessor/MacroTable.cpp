@@ -86,6 +86,7 @@ std::shared_ptr<MacroDefinition> parseDefinition(std::vector<PPToken> body)
     }
     body.erase(body.begin(), body.begin() + std::ptrdiff_t(i));
     macro->replacement = std::move(body);
+    macro->replacement.shrink_to_fit(); // caches keep definitions for the whole run
     if (!macro->replacement.empty())
         macro->replacement.front().spaceBefore = false;
     return macro;
