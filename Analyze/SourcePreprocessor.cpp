@@ -139,7 +139,7 @@ private:
     Preprocessor::HeaderCache headers;
     // Bounded below the memo's own default: past about 16 MiB more effects
     // saved few walks on large trees, and the run has its peak memory to keep.
-    Preprocessor::IncludeMemo memo{std::size_t(16) << 20};
+    Preprocessor::IncludeMemo memo{std::size_t(32) << 20};
     // Built once (its initial table from the predefined macros and the
     // command line) and run by every worker at once.
     Preprocessor::UnitPreprocessor unit;

@@ -216,8 +216,7 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
                     d.body.shrink_to_fit();
                     continue;
                 }
-                if (auto parsed = parseDefine(d.body)) {
-                    auto definition = std::make_shared<MacroDefinition>(*parsed);
+                if (auto definition = parseDefinition(std::move(d.body))) {
                     definition->file = file;
                     definition->line = d.line;
                     definition->cached = true;

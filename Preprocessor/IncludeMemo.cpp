@@ -4,28 +4,18 @@
 
 namespace Preprocessor {
 
-namespace {
-
-std::pair<std::size_t, std::size_t> probes(const std::string& path)
+WalkedFiles::Probe WalkedFiles::probe(const std::string& path)
 {
     const std::uint64_t h = std::hash<std::string>{}(path);
-    const std::size_t bits = WalkedFiles::words * 64;
-    return {std::size_t(h % bits), std::size_t((h >> 32) * 0x9E3779B97F4A7C15ull % bits)};
+    const std::size_t count = words * 64;
+    return {std::size_t(h % count), std::size_t((h >> 32) * 0x9E3779B97F4A7C15ull % count)};
 }
-
-} // namespace
 
 void WalkedFiles::add(const std::string& path)
 {
-    const auto [a, b] = probes(path);
-    bits[a / 64] |= std::uint64_t(1) << (a % 64);
-    bits[b / 64] |= std::uint64_t(1) << (b % 64);
-}
-
-bool WalkedFiles::mayHold(const std::string& path) const
-{
-    const auto [a, b] = probes(path);
-    return (bits[a / 64] >> (a % 64) & 1) != 0 && (bits[b / 64] >> (b % 64) & 1) != 0;
+    const Probe p = probe(path);
+    bits[p.a / 64] |= std::uint64_t(1) << (p.a % 64);
+    bits[p.b / 64] |= std::uint64_t(1) << (p.b % 64);
 }
 
 namespace {
@@ -77,6 +67,17 @@ std::size_t definitionBytes(const MacroDefinition* d)
 
 } // namespace
 
+std::uint64_t stateFingerprint(const MacroView& view)
+{
+    if (view.entry)
+        return stateFingerprint(*view.entry);
+    Hasher h;
+    h.number(std::uint64_t(view.state()));
+    if (view.cachedDefinition)
+        h.definition(view.cachedDefinition);
+    return h.h;
+}
+
 std::uint64_t stateFingerprint(const MacroEntry& entry)
 {
     Hasher h;
@@ -100,10 +101,14 @@ std::size_t HeaderEffect::approximateBytes() const
         n += r.first.size() + 48;
     for (const auto& r : onceReads)
         n += r.first.size() + 40;
-    for (const auto& d : defines)
-        n += sizeof(d) + definitionBytes(d);
-    for (const auto& w : writes) {
-        n += w.first.size() + sizeof(MacroEntry) + 32;
+    if (layer) {
+        n += layer->approximateBytes();
+        for (const MacroDefinition* d : layer->cachedDefinitions())
+            n += definitionBytes(d);
+    }
+    static const std::vector<std::pair<std::string, MacroEntry>> none;
+    for (const auto& w : layer ? layer->entries() : none) {
+        n += 32;
         // Definitions are shared with the units' tables, but counted here as
         // the memo may be the last holder, unless the header cache holds them.
         n += definitionBytes(w.second.definition.get());

@@ -22,6 +22,7 @@
 // `maxEffectsPerHeader` effects for one header and `maxBytes` (an estimate of
 // the memory held) in all; past that, store() keeps nothing new.
 
+#include "Preprocessor/MacroLayer.h"
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/Warning.h"
 
@@ -41,6 +42,8 @@ namespace Preprocessor {
 // Equal for equal states (Undefined, the same definition, the same
 // alternatives), different otherwise with near certainty.
 std::uint64_t stateFingerprint(const MacroEntry& entry);
+// The same for what a table holds (an empty view: Undefined).
+std::uint64_t stateFingerprint(const MacroView& view);
 
 // The files an effect's walk entered, as a Bloom filter: "may have entered"
 // errs only towards yes, which costs a walk, never a wrong replay.
@@ -48,8 +51,18 @@ struct WalkedFiles {
     static constexpr std::size_t words = 64; // 4096 bits
     std::uint64_t bits[words] = {};
 
+    // A path's two bits, computed once for many checks.
+    struct Probe {
+        std::size_t a = 0, b = 0;
+    };
+    static Probe probe(const std::string& path);
+
     void add(const std::string& path);
-    bool mayHold(const std::string& path) const;
+    bool mayHold(const std::string& path) const { return mayHold(probe(path)); }
+    bool mayHold(const Probe& p) const
+    {
+        return (bits[p.a / 64] >> (p.a % 64) & 1) != 0 && (bits[p.b / 64] >> (p.b % 64) & 1) != 0;
+    }
     void merge(const WalkedFiles& other)
     {
         for (std::size_t i = 0; i < words; ++i)
@@ -60,11 +73,11 @@ struct WalkedFiles {
 struct HeaderEffect {
     std::vector<std::pair<std::string, std::uint64_t>> reads;
     std::vector<std::pair<std::string, bool>> onceReads; // path, was entered
-    // The final state of each name written: Defined ones whose definition a
-    // HeaderCache holds as that definition alone (named by its own name;
-    // the cache outlives the memo), the others with their names.
-    std::vector<const MacroDefinition*> defines;
-    std::vector<std::pair<std::string, MacroEntry>> writes;
+    // The final state of each name written, as a layer that units' tables
+    // look through (Defined ones whose definition a HeaderCache holds are
+    // kept as that definition alone: the cache outlives the memo); null when
+    // the walk wrote nothing.
+    std::shared_ptr<const MacroLayer> layer;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;

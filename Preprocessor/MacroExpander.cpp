@@ -171,10 +171,11 @@ bool MacroExpander::builtin(PPToken& token)
     if (which == None)
         return false;
     // A user's own #define or #undef of the name wins over the builtin.
-    if (const MacroEntry* e = table.entry(name)) {
-        if (e->state == MacroState::Undefined || e->state == MacroState::Unknown)
+    if (const MacroView v = table.entry(name)) {
+        if (v.state() == MacroState::Undefined || v.state() == MacroState::Unknown)
             return false;
-        if (e->definition && (e->definition->line != 0 || e->definition->file))
+        const MacroDefinition* d = v.definition();
+        if (d && (d->line != 0 || d->file))
             return false;
     }
     const std::uint32_t at = token.line ? token.line : line;

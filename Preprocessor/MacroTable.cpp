@@ -1,5 +1,7 @@
 #include "Preprocessor/MacroTable.h"
 
+#include "Preprocessor/MacroLayer.h"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -29,6 +31,11 @@ bool MacroDefinition::sameAs(const MacroDefinition& other) const
 }
 
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body)
+{
+    return parseDefinition(body);
+}
+
+std::shared_ptr<MacroDefinition> parseDefinition(std::vector<PPToken> body)
 {
     if (body.empty() || !body[0].isWord())
         return nullptr;
@@ -77,7 +84,9 @@ std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& b
             first = false;
         }
     }
-    macro->replacement.assign(body.begin() + std::ptrdiff_t(i), body.end());
+    body.erase(body.begin(), body.begin() + std::ptrdiff_t(i));
+    macro->replacement = std::move(body);
+    macro->replacement.shrink_to_fit(); // caches keep definitions for the whole run
     if (!macro->replacement.empty())
         macro->replacement.front().spaceBefore = false;
     return macro;
@@ -150,6 +159,7 @@ MacroTable& MacroTable::operator=(const MacroTable& other)
             s.name = keepName(s.name);
     used = other.used;
     base = other.base;
+    layers = other.layers;
     outside = other.outside;
     observer = other.observer;
     filter = other.filter;
@@ -168,6 +178,7 @@ MacroTable& MacroTable::operator=(MacroTable&& other) noexcept
     chunkLeft = other.chunkLeft;
     used = other.used;
     base = std::move(other.base);
+    layers = std::move(other.layers);
     outside = std::move(other.outside);
     observer = other.observer;
     filter = other.filter;
@@ -176,6 +187,7 @@ MacroTable& MacroTable::operator=(MacroTable&& other) noexcept
     other.chunkNext = nullptr;
     other.chunkLeft = 0;
     other.used = 0;
+    other.layers.clear();
     return *this;
 }
 
@@ -229,20 +241,6 @@ std::uint64_t macroNameHash(std::string_view name)
     return h ? h : 1;
 }
 
-const MacroEntry* MacroTable::own(std::string_view name, std::uint64_t hash) const
-{
-    if (slots.empty())
-        return nullptr;
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-        const Slot& s = slots[i];
-        if (!s.used)
-            return nullptr;
-        if (s.hash == hash && s.name == name)
-            return &s.entry;
-    }
-}
-
 void MacroTable::grow(std::size_t size)
 {
     std::vector<Slot> old = std::move(slots);
@@ -278,19 +276,77 @@ MacroEntry& MacroTable::slot(std::string_view name, std::uint64_t hash, bool wit
         grow(!slots.empty() ? slots.size() * 2 : base ? 1024 : 64);
     const std::size_t mask = slots.size() - 1;
     std::size_t i = std::size_t(hash) & mask;
-    for (; slots[i].used; i = (i + 1) & mask)
-        if (slots[i].hash == hash && slots[i].name == name)
-            return slots[i].entry;
+    for (; slots[i].used; i = (i + 1) & mask) {
+        Slot& s = slots[i];
+        if (s.hash != hash || s.name != name)
+            continue;
+        if (withPrevious && s.layersBelow < layers.size()) {
+            // A layer pushed since the last write may hold the name.
+            for (std::size_t l = layers.size(); l-- > s.layersBelow;) {
+                if (const MacroView v = layers[l]->find(name, hash)) {
+                    s.entry = v.copy();
+                    break;
+                }
+            }
+        }
+        s.layersBelow = std::uint32_t(layers.size());
+        return s.entry;
+    }
     Slot& fresh = slots[i];
     if (withPrevious)
         fresh.entry = lookup(name);
     fresh.name = keepName(name);
     fresh.hash = hash;
+    fresh.layersBelow = std::uint32_t(layers.size());
     fresh.used = true;
     ++used;
-    const std::uint32_t h = filterHash(name);
-    filter[h >> 6] |= std::uint64_t(1) << (h & 63);
+    setFilterBit(hash);
     return fresh.entry;
+}
+
+void MacroTable::pushLayer(std::shared_ptr<const MacroLayer> layer)
+{
+    if (!layer || layer->size() == 0)
+        return;
+    for (const std::uint16_t b : layer->filterBits())
+        filter[b >> 6] |= std::uint64_t(1) << (b & 63);
+    layers.push_back(std::move(layer));
+    if (layers.size() > kMaxLayers)
+        flattenLayers();
+}
+
+void MacroTable::flattenLayers()
+{
+    std::size_t total = used;
+    for (const auto& layer : layers)
+        total += layer->size();
+    reserve(total);
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        layers[l]->forEach([&](std::string_view name, const MacroView& view, std::uint64_t hash) {
+            const std::size_t mask = slots.size() - 1;
+            std::size_t i = std::size_t(hash) & mask;
+            for (; slots[i].used; i = (i + 1) & mask) {
+                Slot& s = slots[i];
+                if (s.hash == hash && s.name == name) {
+                    if (s.layersBelow <= l) { // written before this layer: the layer's state wins
+                        s.entry = view.copy();
+                        s.layersBelow = std::uint32_t(l + 1);
+                    }
+                    return;
+                }
+            }
+            Slot& fresh = slots[i];
+            fresh.entry = view.copy();
+            fresh.name = keepName(name);
+            fresh.hash = hash;
+            fresh.layersBelow = std::uint32_t(l + 1);
+            fresh.used = true;
+            ++used;
+        });
+    }
+    layers.clear();
+    for (Slot& s : slots)
+        s.layersBelow = 0;
 }
 
 void MacroTable::define(std::shared_ptr<const MacroDefinition> definition)
@@ -353,23 +409,64 @@ void MacroTable::undefineUnder(std::string_view name, const std::string& conditi
 
 void MacroTable::set(std::string_view name, MacroEntry entry) { slot(name, false) = std::move(entry); }
 
-const MacroEntry* MacroTable::entry(std::string_view name) const
+MacroEntry MacroView::copy() const
 {
-    if (!mayHold(name))
-        return nullptr;
+    if (entry)
+        return *entry;
+    MacroEntry e;
+    if (cachedDefinition) {
+        e.state = MacroState::Defined;
+        e.definition = std::shared_ptr<const MacroDefinition>(std::shared_ptr<const MacroDefinition>(), cachedDefinition);
+    }
+    return e;
+}
+
+MacroView MacroTable::find(std::string_view name, std::uint64_t hash, std::size_t* level) const
+{
+    std::uint32_t below = 0; // the layers older than the table's own write of the name
+    const MacroEntry* written = nullptr;
+    if (!slots.empty()) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots[i];
+            if (!s.used)
+                break;
+            if (s.hash == hash && s.name == name) {
+                written = &s.entry;
+                below = s.layersBelow;
+                break;
+            }
+        }
+    }
+    for (std::size_t l = layers.size(); l-- > below;) {
+        if (const MacroView v = layers[l]->find(name, hash)) {
+            if (level)
+                *level = l + 1;
+            return v;
+        }
+    }
+    if (level)
+        *level = 0;
+    return MacroView{written, nullptr};
+}
+
+MacroView MacroTable::entry(std::string_view name) const
+{
     const std::uint64_t hash = macroNameHash(name);
+    if (!mayHold(hash))
+        return {};
     for (const MacroTable* t = this; t; t = t->base.get())
-        if (const MacroEntry* e = t->own(name, hash))
-            return e;
-    return nullptr;
+        if (const MacroView v = t->find(name, hash))
+            return v;
+    return {};
 }
 
 MacroState MacroTable::state(std::string_view name) const
 {
     if (observer)
         observer->read(name);
-    if (const MacroEntry* e = entry(name))
-        return e->state;
+    if (const MacroView v = entry(name))
+        return v.state();
     return outside && outside(name) ? MacroState::Unknown : MacroState::Undefined;
 }
 
@@ -377,16 +474,13 @@ const MacroDefinition* MacroTable::find(std::string_view name) const
 {
     if (observer)
         observer->read(name);
-    const MacroEntry* e = entry(name);
-    if (!e || e->state != MacroState::Defined)
-        return nullptr;
-    return e->definition.get();
+    return entry(name).definition();
 }
 
 MacroEntry MacroTable::lookup(std::string_view name) const
 {
-    if (const MacroEntry* e = entry(name))
-        return *e;
+    if (const MacroView v = entry(name))
+        return v.copy();
     MacroEntry e;
     if (outside && outside(name))
         e.state = MacroState::Unknown;
@@ -409,19 +503,25 @@ std::size_t MacroTable::size() const
 
 void MacroTable::forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const
 {
-    for (const Slot& s : slots)
-        if (s.used)
-            f(s.name, s.entry);
-    for (const MacroTable* b = base.get(); b; b = b->base.get()) {
-        for (const Slot& s : b->slots) {
-            if (!s.used)
-                continue;
-            // Shadowed by a table above it?
-            bool shadowed = false;
-            for (const MacroTable* t = this; t != b && !shadowed; t = t->base.get())
-                shadowed = t->own(s.name, s.hash) != nullptr;
-            if (!shadowed)
+    // Each name once, in the state the table sees: where find() resolves it.
+    // `level`: 0 for a table's own names, l + 1 for its layer l.
+    const auto visible = [&](const MacroTable* holder, std::string_view name, std::uint64_t hash, std::size_t level) {
+        for (const MacroTable* t = this; t != holder; t = t->base.get())
+            if (t->find(name, hash))
+                return false;
+        std::size_t found = 0;
+        holder->find(name, hash, &found);
+        return found == level;
+    };
+    for (const MacroTable* t = this; t; t = t->base.get()) {
+        for (const Slot& s : t->slots)
+            if (s.used && visible(t, s.name, s.hash, 0))
                 f(s.name, s.entry);
+        for (std::size_t l = 0; l < t->layers.size(); ++l) {
+            t->layers[l]->forEach([&](std::string_view name, const MacroView& view, std::uint64_t hash) {
+                if (visible(t, name, hash, l + 1))
+                    f(name, view.copy());
+            });
         }
     }
 }

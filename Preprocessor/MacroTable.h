@@ -15,8 +15,14 @@
 // cheap per name and never copies replacement lists. A table made over() a
 // shared base starts as the base without copying it: it holds only the names
 // written since (in a flat open-addressing array, no allocation per name
-// beyond its spelling), and copying it copies only those. Not thread-safe for
-// writes; a const table (and so a base) may be read from many threads.
+// beyond its spelling), and copying it copies only those. A table also looks
+// through the frozen layers pushed onto it (pushLayer: an included header's
+// recorded writes), newest first, instead of copying their names; a write
+// made after a layer was pushed shadows it, one made before is shadowed by
+// it. Past kMaxLayers layers the table copies them into its own names, so a
+// lookup probes at most that many layers besides its own names and the base.
+// Not thread-safe for writes; a const table (and so a base) may be read from
+// many threads.
 
 #include "Preprocessor/PPToken.h"
 
@@ -60,6 +66,9 @@ std::uint64_t macroNameHash(std::string_view name);
 // tokens after the word "define". Null when the body does not start with a
 // name or its parameter list is malformed.
 std::shared_ptr<const MacroDefinition> parseDefine(const std::vector<PPToken>& body);
+// The same, taking the tokens (the replacement list is moved out of them),
+// for a caller that sets the definition's place before sharing it.
+std::shared_ptr<MacroDefinition> parseDefinition(std::vector<PPToken> body);
 
 // Told of every name a table's state() or find() is asked about.
 class ReadObserver {
@@ -81,9 +90,33 @@ struct MacroEntry {
     std::vector<MacroAlternative> alternatives;       // when Unknown
 };
 
+// What a table holds for a name, without a copy: a whole entry, or a
+// definition that a layer keeps alone (the name is then Defined), or nothing.
+// Valid while the table is not written and its layers live.
+struct MacroView {
+    const MacroEntry* entry = nullptr;
+    const MacroDefinition* cachedDefinition = nullptr;
+
+    explicit operator bool() const { return entry || cachedDefinition; }
+    MacroState state() const { return entry ? entry->state : cachedDefinition ? MacroState::Defined : MacroState::Undefined; }
+    // The definition when the name is Defined, else null.
+    const MacroDefinition* definition() const
+    {
+        if (entry)
+            return entry->state == MacroState::Defined ? entry->definition.get() : nullptr;
+        return cachedDefinition;
+    }
+    // The state as an entry of its own (a kept definition is shared without
+    // a count: its cache outlives the tables).
+    MacroEntry copy() const;
+};
+
+class MacroLayer;
+
 class MacroTable {
 public:
     static constexpr std::size_t kMaxAlternatives = 16;
+    static constexpr std::size_t kMaxLayers = 16;
 
     MacroTable() = default;
     ~MacroTable();
@@ -99,8 +132,11 @@ public:
     // Makes room for `names` written names without growing (a hint: the
     // table still grows past it).
     void reserve(std::size_t names);
-    // How many slots the written names occupy now: a hint for reserve().
+    // How many slots the written names occupy now.
     std::size_t capacity() const { return slots.size(); }
+    // How many names the table holds itself (not through its layers or
+    // base): a hint for reserve().
+    std::size_t ownNames() const { return used; }
 
     // The storage of large tables that ended is kept (a few of them, in one
     // process-wide pool) for the next tables of the same size: units that
@@ -118,12 +154,16 @@ public:
     void undefineUnder(std::string_view name, const std::string& condition);
     // Puts an entry as it is (a recorded effect being applied).
     void set(std::string_view name, MacroEntry entry);
+    // Every name of `layer` takes the layer's state, as if set() one by one;
+    // the table keeps the layer alive.
+    void pushLayer(std::shared_ptr<const MacroLayer> layer);
 
     MacroState state(std::string_view name) const;
     // The definition when the name is Defined, else null.
     const MacroDefinition* find(std::string_view name) const;
-    // The entry of a name the table holds, else null (the policy is not asked).
-    const MacroEntry* entry(std::string_view name) const;
+    // What the table holds for the name, else an empty view (the policy is
+    // not asked).
+    MacroView entry(std::string_view name) const;
     // The entry as the table sees it, the policy applied.
     MacroEntry lookup(std::string_view name) const;
 
@@ -135,14 +175,12 @@ public:
     void setReadObserver(ReadObserver* observer);
 
     // False when the table surely holds no entry for the name: one probe of a
-    // small bit filter, for scanning code where most words are no macros.
-    bool mayHold(std::string_view name) const
-    {
-        const std::uint32_t h = filterHash(name);
-        return (filter[h >> 6] >> (h & 63)) & 1;
-    }
+    // bit filter, for scanning code where most words are no macros.
+    bool mayHold(std::string_view name) const { return mayHold(macroNameHash(name)); }
 
     std::size_t size() const;
+    // How many layers the table looks through now.
+    std::size_t layerCount() const { return layers.size(); }
     // Calls f(name, entry) for every name the table holds, in no order.
     void forEach(const std::function<void(std::string_view, const MacroEntry&)>& f) const;
 
@@ -151,10 +189,14 @@ private:
         std::string_view name; // in `names`
         MacroEntry entry;
         std::uint64_t hash = 0;
+        std::uint32_t layersBelow = 0; // the layers pushed before its last write
         bool used = false;
     };
-    // The entry of a name written in this table (not its base), else null.
-    const MacroEntry* own(std::string_view name, std::uint64_t hash) const;
+    // The name's state in this table (its own names and layers, not its
+    // base); `level`, when given, tells where: 0 its own names, l + 1 layer l.
+    MacroView find(std::string_view name, std::uint64_t hash, std::size_t* level = nullptr) const;
+    // Copies the layers into the table's own names and drops them.
+    void flattenLayers();
     // The entry of a name, made if new: as the base or policy sees it when
     // `withPrevious`, else default (for a write that replaces it whole).
     MacroEntry& slot(std::string_view name, bool withPrevious = true);
@@ -165,13 +207,22 @@ private:
     static std::vector<Slot> spareSlots(std::size_t size);
     // A copy of `name` that lives as long as the table.
     std::string_view keepName(std::string_view name);
-    static std::uint32_t filterHash(std::string_view name)
+public:
+    // The bit of mayHold's filter for a name of macroNameHash `hash`. The
+    // filter is large (64 Ki bits) as a unit sees 10,000 names and more.
+    static constexpr std::size_t kFilterWords = 1024;
+    static std::uint16_t filterBit(std::uint64_t hash) { return std::uint16_t(hash >> 40); }
+
+private:
+    bool mayHold(std::uint64_t hash) const
     {
-        if (name.empty())
-            return 0;
-        const auto c = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(name[i])); };
-        return (std::uint32_t(name.size()) * 0x9E37u ^ c(0) << 5 ^ c(name.size() - 1) << 9 ^ c(name.size() / 2)) &
-               8191u;
+        const std::uint16_t b = filterBit(hash);
+        return (filter[b >> 6] >> (b & 63)) & 1;
+    }
+    void setFilterBit(std::uint64_t hash)
+    {
+        const std::uint16_t b = filterBit(hash);
+        filter[b >> 6] |= std::uint64_t(1) << (b & 63);
     }
 
     std::vector<Slot> slots; // a power of two in size, or empty
@@ -180,9 +231,10 @@ private:
     std::size_t chunkLeft = 0;
     std::size_t used = 0;
     std::shared_ptr<const MacroTable> base;
+    std::vector<std::shared_ptr<const MacroLayer>> layers; // oldest first
     std::function<bool(std::string_view)> outside;
     ReadObserver* observer = nullptr;
-    std::array<std::uint64_t, 128> filter{}; // a bit per filterHash of every name held
+    std::array<std::uint64_t, kFilterWords> filter{}; // a bit per filterBit of every name held
 };
 
 } // namespace Preprocessor

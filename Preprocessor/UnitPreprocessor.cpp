@@ -2,6 +2,7 @@
 
 #include "Preprocessor/Condition.h"
 #include "Preprocessor/ConditionalStack.h"
+#include "Preprocessor/NameSet.h"
 
 #include "Tokenizer/Directive.h"
 #include "Tokenizer/Lexer.h"
@@ -32,7 +33,8 @@ bool isConditional(DirectiveName n)
 }
 
 // What one header walk read and wrote, while it is walked.
-// Names are kept once per walk, in `names`, whose elements never move: the
+// Names are kept once per walk, in `names`, whose elements never move, or
+// are those of the nested headers' effects, which `nested` keeps alive: the
 // sets and lists view them.
 struct Recorder {
     Recorder() = default;
@@ -49,10 +51,11 @@ struct Recorder {
 
     std::deque<std::string> names;
     std::vector<std::pair<std::string_view, std::uint64_t>> reads;
-    std::unordered_set<std::string_view> readNames;
+    NameSet readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
     std::vector<std::string_view> written;
-    std::unordered_set<std::string_view> writtenNames;
+    NameSet writtenNames;
+    std::vector<std::shared_ptr<const HeaderEffect>> nested;
     std::vector<std::string> onceEntered;
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
@@ -152,6 +155,8 @@ struct UnitRun : ReadObserver {
     // remembered effect would step over that entry.
     std::string stopAt;
     struct Reached {};
+    std::shared_ptr<const std::string> ownFile; // shared by the definitions the unit parses itself
+    WalkedFiles::Probe mainProbe; // of mainPath
 
     UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
         : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
@@ -166,11 +171,12 @@ struct UnitRun : ReadObserver {
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (r.writtenNames.count(name) || r.readNames.count(name))
+        const std::uint64_t hash = macroNameHash(name);
+        if (r.writtenNames.contains(name, hash) || r.readNames.contains(name, hash))
             return;
         const std::string_view kept = r.keep(name);
         r.reads.emplace_back(kept, fingerprintOf(kept));
-        r.readNames.insert(kept);
+        r.readNames.insert(kept, hash);
     }
 
     void noteWrite(std::string_view name)
@@ -178,9 +184,10 @@ struct UnitRun : ReadObserver {
         if (recorders.empty())
             return;
         Recorder& r = recorders.back();
-        if (!r.writtenNames.count(name)) {
+        const std::uint64_t hash = macroNameHash(name);
+        if (!r.writtenNames.contains(name, hash)) {
             const std::string_view kept = r.keep(name);
-            r.writtenNames.insert(kept);
+            r.writtenNames.insert(kept, hash);
             r.written.push_back(kept);
         }
     }
@@ -299,9 +306,10 @@ struct UnitRun : ReadObserver {
             // every worker, for names that every unit defines).
             std::shared_ptr<const MacroDefinition> def(std::shared_ptr<const MacroDefinition>(), d.definition.get());
             if (!d.defineParsed) {
-                if (auto parsed = parseDefine(d.body)) {
-                    auto own = std::make_shared<MacroDefinition>(*parsed);
-                    own->file = std::make_shared<const std::string>(path);
+                if (auto own = parseDefinition(d.body)) {
+                    if (!ownFile || *ownFile != path)
+                        ownFile = std::make_shared<const std::string>(path);
+                    own->file = ownFile;
                     own->line = d.line;
                     def = std::move(own);
                 }
@@ -375,12 +383,16 @@ struct UnitRun : ReadObserver {
 
     void include(const CachedDirective& d, const std::string& path, std::size_t depth, bool main)
     {
-        std::vector<PPToken> body = d.body;
-        if (!body.empty() && body[0].kind != TokenKind::String && body[0].text != "<") {
+        // Only a computed include's tokens are expanded (a copy of them).
+        std::vector<PPToken> expanded;
+        const std::vector<PPToken>* tokens = &d.body;
+        if (!d.body.empty() && d.body[0].kind != TokenKind::String && d.body[0].text != "<") {
             expander.setLocation(path, d.line);
-            body = expander.expand(std::move(body));
+            expanded = expander.expand(std::vector<PPToken>(d.body));
             takeExpanderWarnings();
-            }
+            tokens = &expanded;
+        }
+        const std::vector<PPToken>& body = *tokens;
         std::string name;
         bool angled = false;
         if (!body.empty() && body[0].kind == TokenKind::String && body[0].text.size() >= 2 &&
@@ -470,7 +482,7 @@ struct UnitRun : ReadObserver {
         if (remembered) {
             const std::size_t before = entries;
             ++entries;
-            apply(*remembered);
+            apply(remembered);
             if (remembered->cutByDepth)
                 stopIncludes(before + remembered->entriesMade);
             else
@@ -499,14 +511,18 @@ struct UnitRun : ReadObserver {
         for (const auto& r : done.reads)
             effect->reads.emplace_back(std::string(r.first), r.second);
         effect->onceReads = std::move(done.onceReads);
+        std::vector<const MacroDefinition*> defines;
+        std::vector<std::pair<std::string, MacroEntry>> writes;
         for (const std::string_view name : done.written) {
-            const MacroEntry* entry = table.entry(name);
-            if (entry && entry->state == MacroState::Defined && entry->definition->name == name &&
-                entry->definition->cached)
-                effect->defines.push_back(entry->definition.get());
+            const MacroView view = table.entry(name);
+            const MacroDefinition* d = view.definition();
+            if (d && d->name == name && d->cached)
+                defines.push_back(d);
             else
-                effect->writes.emplace_back(std::string(name), table.lookup(name));
+                writes.emplace_back(std::string(name), table.lookup(name));
         }
+        if (!defines.empty() || !writes.empty())
+            effect->layer = std::make_shared<const MacroLayer>(std::move(defines), std::move(writes));
         effect->onceEntered = std::move(done.onceEntered);
         effect->warnings = std::move(done.warnings);
         effect->filesWalked = done.filesWalked;
@@ -521,7 +537,7 @@ struct UnitRun : ReadObserver {
         effect->maxIncludeDepth = options.maxIncludeDepth;
         effect->entriesMade = done.entriesMade;
         if (!recorders.empty()) {
-            fold(*effect);
+            fold(effect);
             Recorder& r = recorders.back();
             r.warnings.insert(r.warnings.end(), effect->warnings.begin(), effect->warnings.end());
         }
@@ -531,8 +547,8 @@ struct UnitRun : ReadObserver {
 
     std::uint64_t fingerprintOf(std::string_view name) const
     {
-        if (const MacroEntry* entry = table.entry(name))
-            return stateFingerprint(*entry);
+        if (const MacroView view = table.entry(name))
+            return stateFingerprint(view);
         return stateFingerprint(table.lookup(name));
     }
 
@@ -567,7 +583,7 @@ struct UnitRun : ReadObserver {
     {
         // A walk that entered this unit's own file read text that this unit
         // reads as its main file, not as a header.
-        if (e.walked.mayHold(mainPath))
+        if (e.walked.mayHold(mainProbe))
             return false;
         if (e.cutByDepth) {
             if (e.entryDepth != depth || e.maxIncludeDepth != options.maxIncludeDepth ||
@@ -586,39 +602,42 @@ struct UnitRun : ReadObserver {
     }
 
     // A nested header's effect, seen from the header that included it.
-    void fold(const HeaderEffect& e)
+    void fold(std::shared_ptr<const HeaderEffect> effect)
     {
         Recorder& r = recorders.back();
+        const HeaderEffect& e = *effect;
+        r.nested.push_back(std::move(effect)); // its names stay for the recorder's views
+        if (e.layer)
+            r.writtenNames.reserve(r.writtenNames.size() + e.layer->size());
         for (const auto& read : e.reads) {
-            if (r.writtenNames.count(read.first) || r.readNames.count(read.first))
+            const std::uint64_t hash = macroNameHash(read.first);
+            if (r.writtenNames.contains(read.first, hash) || !r.readNames.insert(read.first, hash))
                 continue;
-            const std::string_view kept = r.keep(read.first);
-            r.readNames.insert(kept);
-            r.reads.emplace_back(kept, read.second);
+            r.reads.emplace_back(read.first, read.second);
         }
         for (const auto& once : e.onceReads)
             if (std::find(r.onceEntered.begin(), r.onceEntered.end(), once.first) == r.onceEntered.end())
                 r.onceReads.push_back(once);
-        for (const auto& d : e.defines)
-            noteWrite(d->name);
-        for (const auto& w : e.writes)
-            noteWrite(w.first);
+        if (e.layer) {
+            e.layer->forEach([&](std::string_view name, const MacroView&, std::uint64_t hash) {
+                if (r.writtenNames.insert(name, hash))
+                    r.written.push_back(name);
+            });
+        }
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
         r.inputs.insert(r.inputs.end(), e.inputs.begin(), e.inputs.end());
     }
 
-    void apply(const HeaderEffect& e)
+    void apply(const std::shared_ptr<const HeaderEffect>& effect)
     {
-        for (const MacroDefinition* d : e.defines)
-            table.define(std::shared_ptr<const MacroDefinition>(std::shared_ptr<const MacroDefinition>(), d));
-        for (const auto& w : e.writes)
-            table.set(w.first, w.second);
+        const HeaderEffect& e = *effect;
+        table.pushLayer(e.layer);
         for (const std::string& once : e.onceEntered)
             onceFiles.insert(once);
         if (!recorders.empty()) {
-            fold(e);
+            fold(effect);
             Recorder& r = recorders.back();
             r.warnings.insert(r.warnings.end(), e.warnings.begin(), e.warnings.end());
         }
@@ -794,9 +813,7 @@ void UnitRun::runMain(std::string_view text)
         if (t.kind != TokenKind::Identifier && t.kind != TokenKind::Keyword)
             continue;
         const std::string_view spelling = Tokenizer::spelling(text, t, scratch);
-        if (!table.mayHold(spelling))
-            continue;
-        const MacroDefinition* def = table.find(spelling);
+        const MacroDefinition* def = table.find(spelling); // the observer is off in the main file
         if (!def)
             continue;
         expandInvocation(out, text, t, source, *def, copiedUpTo);
@@ -825,6 +842,7 @@ UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text)
     UnitRun unit(resolver, headers, memo, options, initial);
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
+    unit.mainProbe = WalkedFiles::probe(path);
     unit.runMain(text);
     return finishUnit(unit);
 }
@@ -836,6 +854,7 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
     UnitRun unit(resolver, headers, memo, options, initial);
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = includerPath;
+    unit.mainProbe = WalkedFiles::probe(includerPath);
     unit.stopAt = path;
     try {
         unit.runMain(includerText);
@@ -852,13 +871,14 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
     unit.result.includes.clear();
     unit.result.definedInDeadBranches.clear();
     unit.mainPath = path;
+    unit.mainProbe = WalkedFiles::probe(path);
     unit.runMain(text);
     return finishUnit(unit);
 }
 
 UnitResult UnitPreprocessor::finishUnit(UnitRun& unit) const
 {
-    tableSizeHint.store(unit.table.capacity() * 3 / 4, std::memory_order_relaxed);
+    tableSizeHint.store(unit.table.ownNames(), std::memory_order_relaxed);
     unit.table.setReadObserver(nullptr);
     unit.result.macros = std::move(unit.table);
     unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);

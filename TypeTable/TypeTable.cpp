@@ -112,31 +112,54 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
     };
     std::vector<Run> done(runs);
     run(runs, [&](std::size_t r) { done[r] = replayRun(files.size() * r / runs, files.size() * (r + 1) / runs); });
-    const auto mergeAll = [&](std::vector<TypeEntry> Run::*part) {
+    // The runs of both lists are merged pairwise, level by level, in place;
+    // the merges of one level run as tasks.
+    struct List {
         std::vector<TypeEntry> all;
+        std::vector<std::size_t> bounds{0};
+    };
+    List lists[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<TypeEntry> Run::*part = k == 0 ? &Run::entries : &Run::declared;
         std::size_t total = 0;
         for (const Run& d : done)
             total += (d.*part).size();
-        all.reserve(total);
-        std::vector<std::size_t> bounds{0};
+        lists[k].all.reserve(total);
         for (Run& d : done) {
-            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(all));
-            (d.*part).clear();
-            (d.*part).shrink_to_fit();
-            bounds.push_back(all.size());
+            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(lists[k].all));
+            (d.*part) = std::vector<TypeEntry>();
+            lists[k].bounds.push_back(lists[k].all.size());
         }
-        // Pairwise merges of neighbouring runs until one is left.
-        for (std::size_t width = 1; width + 1 < bounds.size(); width *= 2)
-            for (std::size_t i = 0; i + width + 1 < bounds.size(); i += 2 * width) {
-                const std::size_t last = std::min(i + 2 * width, bounds.size() - 1);
-                std::inplace_merge(all.begin() + std::ptrdiff_t(bounds[i]),
-                                   all.begin() + std::ptrdiff_t(bounds[i + width]),
-                                   all.begin() + std::ptrdiff_t(bounds[last]), less);
-            }
-        return all;
+    }
+    done.clear();
+    struct Merge {
+        std::vector<TypeEntry>* all;
+        std::size_t first, middle, last;
     };
-    std::vector<TypeEntry> entries = mergeAll(&Run::entries);
-    declared = mergeAll(&Run::declared);
+    for (;;) {
+        std::vector<Merge> merges;
+        for (List& l : lists) {
+            std::vector<std::size_t> next{0};
+            for (std::size_t i = 0; i + 1 < l.bounds.size(); i += 2) {
+                if (i + 2 < l.bounds.size()) {
+                    merges.push_back(Merge{&l.all, l.bounds[i], l.bounds[i + 1], l.bounds[i + 2]});
+                    next.push_back(l.bounds[i + 2]);
+                } else {
+                    next.push_back(l.bounds[i + 1]);
+                }
+            }
+            l.bounds = std::move(next);
+        }
+        if (merges.empty())
+            break;
+        run(merges.size(), [&](std::size_t i) {
+            const Merge& m = merges[i];
+            const auto at = [&](std::size_t n) { return m.all->begin() + std::ptrdiff_t(n); };
+            std::inplace_merge(at(m.first), at(m.middle), at(m.last), less);
+        });
+    }
+    std::vector<TypeEntry> entries = std::move(lists[0].all);
+    declared = std::move(lists[1].all);
     // A definition seen twice (two conditional branches) is kept once: the
     // first of its group, the plain one before a specialisation.
     entries.erase(std::unique(entries.begin(), entries.end(),

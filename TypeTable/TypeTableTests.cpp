@@ -97,22 +97,20 @@ TEST(TypeTable, KeepsIncludesInArrivalOrder)
 // The table finished in parts (tasks run in reverse order, on threads of
 // their own) is the table finished whole: the same entries in the same
 // order, a definition that two adds of one file give kept once even where
-// the parts split the files between the two.
+// the parts split the files between the two, and whether the parts' merges
+// run one after another or at once.
 TEST(TypeTable, FinishedInPartsIsFinishedWhole)
 {
-    const auto fill = [](TypeTable::TypeTable& table) {
-        for (int i = 599; i >= 0; --i) {
-            const std::string file = "f" + std::to_string(i % 300) + ".h";
-            table.add(file, extractTypes("#ifdef A\nstruct S" + std::to_string(i % 300) + " {};\n#else\nstruct S" +
-                                         std::to_string(i % 300) + " {};\n#endif\nBEGIN\nstruct T {};\nEND\n"
+    std::size_t files = 300;
+    const auto fill = [&files](TypeTable::TypeTable& table) {
+        for (std::size_t i = 2 * files; i-- > 0;) {
+            const std::string file = "f" + std::to_string(i % files) + ".h";
+            table.add(file, extractTypes("#ifdef A\nstruct S" + std::to_string(i % files) + " {};\n#else\nstruct S" +
+                                         std::to_string(i % files) + " {};\n#endif\nBEGIN\nstruct T {};\nEND\n"
                                          "template <> struct H<int> {};\nstruct H {};\n"));
         }
         table.add("config.h", extractTypes("#define BEGIN namespace lib {\n#define END }\n"));
     };
-    TypeTable::TypeTable whole;
-    fill(whole);
-    const std::vector<TypeTable::TypeEntry> expected = whole.finish();
-
     const TypeTable::TypeTable::RunTasks reversedOnThreads = [](std::size_t count,
                                                                 const std::function<void(std::size_t)>& task) {
         std::vector<std::thread> threads;
@@ -121,6 +119,20 @@ TEST(TypeTable, FinishedInPartsIsFinishedWhole)
         for (std::thread& t : threads)
             t.join();
     };
+    // Parts large enough that the merges of one level overlap in time.
+    files = 3000;
+    {
+        TypeTable::TypeTable whole;
+        fill(whole);
+        const std::string expected = render(whole.finish());
+        TypeTable::TypeTable table;
+        fill(table);
+        EXPECT_EQ(render(table.finish(3, reversedOnThreads)), expected);
+    }
+    files = 300;
+    TypeTable::TypeTable whole;
+    fill(whole);
+    const std::vector<TypeTable::TypeEntry> expected = whole.finish();
     for (std::size_t parts : {2u, 3u, 8u}) {
         SCOPED_TRACE(parts);
         TypeTable::TypeTable table;
