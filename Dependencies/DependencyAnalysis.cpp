@@ -25,24 +25,12 @@ DependencyAnalysis::FileIncludes inPathOrder(DependencyAnalysis::FileIncludes in
 
 } // namespace
 
-namespace {
-
-// The table's definitions and, after them, the types it only declares.
-std::vector<TypeTable::TypeEntry> withDeclarations(const std::vector<TypeTable::TypeEntry>& table,
-                                                   const TypeTable::TypeTable& merged)
-{
-    std::vector<TypeTable::TypeEntry> all = table;
-    all.insert(all.end(), merged.declarations().begin(), merged.declarations().end());
-    return all;
-}
-
-} // namespace
-
 struct DependencyAnalysis::Data {
-    Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
-         const TypeExtraction::NamespaceMacros* macros, const std::string& root,
-         const std::vector<std::string>& includeDirs, const FileDefines& defines)
-        : graph(inPathOrder(includes), root, includeDirs), index(table, graph), macroUses(defines, index, graph)
+    Data(const std::vector<TypeTable::TypeEntry>& definitions, const std::vector<TypeTable::TypeEntry>& declarations,
+         const FileIncludes& includes, const TypeExtraction::NamespaceMacros* macros, const std::string& root,
+         const std::vector<std::string>& includeDirs, const FileDefines& defines, const ParallelFor& parallel)
+        : graph(inPathOrder(includes), root, includeDirs), index(definitions, declarations, graph),
+          macroUses(defines, index, graph, parallel)
     {
         // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
         if (macros != nullptr) {
@@ -59,16 +47,18 @@ struct DependencyAnalysis::Data {
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
-                                       std::vector<std::string> includeDirs)
-    : DependencyAnalysis(withDeclarations(table, merged), merged.includes(), &merged.namespaceMacros(),
-                         std::move(root), std::move(includeDirs), merged.defines())
+                                       std::vector<std::string> includeDirs, const ParallelFor& parallel)
+    : data(std::make_unique<const Data>(table, merged.declarations(), merged.includes(), &merged.namespaceMacros(),
+                                        root, includeDirs, merged.defines(), parallel))
 {
 }
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
                                        const TypeExtraction::NamespaceMacros* macros, std::string root,
-                                       std::vector<std::string> includeDirs, const FileDefines& defines)
-    : data(std::make_unique<const Data>(table, includes, macros, root, includeDirs, defines))
+                                       std::vector<std::string> includeDirs, const FileDefines& defines,
+                                       const ParallelFor& parallel)
+    : data(std::make_unique<const Data>(table, std::vector<TypeTable::TypeEntry>(), includes, macros, root,
+                                        includeDirs, defines, parallel))
 {
 }
 

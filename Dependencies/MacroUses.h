@@ -9,6 +9,7 @@
 // Immutable once built, so any number of threads may read it at once.
 
 #include "Dependencies/IncludeGraph.h"
+#include "Dependencies/ParallelFor.h"
 #include "Dependencies/TypeIndex.h"
 #include "TypeExtraction/FileTypes.h"
 
@@ -25,7 +26,10 @@ class MacroUses {
 public:
     using FileDefines = std::vector<std::pair<std::string, std::vector<TypeExtraction::MacroText>>>;
 
-    MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph);
+    // `parallel` reads the files' #defines in parts, at once; the result is
+    // the same however it runs them.
+    MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph,
+              const ParallelFor& parallel = sequentially);
 
     struct Use {
         std::vector<std::string> parts; // "ns", "T"; a single part may name another macro

@@ -5,17 +5,26 @@
 namespace Dependencies {
 
 TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph)
+    : TypeIndex(table, {}, graph)
 {
+}
+
+TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
+                     const std::vector<TypeTable::TypeEntry>& declarations, const IncludeGraph& graph)
+{
+    paths.reserve(graph.size());
     for (std::size_t file = 0; file < graph.size(); ++file)
         paths.push_back(graph.path(file));
-    std::unordered_map<std::string, std::size_t> extraFiles;
-    std::unordered_map<std::string, std::size_t> ids;
+    // Keyed by views into the entries, which outlive the construction.
+    std::unordered_map<std::string_view, std::size_t> extraFiles;
+    std::unordered_map<std::string_view, std::size_t> ids;
+    ids.reserve(definitions.size() + declarations.size());
     std::vector<std::vector<std::size_t>> files;
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
     std::vector<std::vector<std::string>> refersTo;     // by id
-    for (const auto& entry : table) {
+    const auto take = [&](const TypeTable::TypeEntry& entry) {
         std::size_t file;
         if (const auto known = graph.find(entry.file)) {
             file = *known;
@@ -25,7 +34,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
                 paths.push_back(entry.file);
             file = added.first->second;
         }
-        const auto id = ids.emplace(entry.definition.qualified, qualified.size());
+        const auto id = ids.emplace(std::string_view(entry.definition.qualified), qualified.size());
         if (id.second) {
             qualified.push_back(entry.definition.qualified);
             files.emplace_back();
@@ -41,11 +50,15 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const Inclu
         }
         if (entry.definition.declaration) {
             declarers[id.first->second].push_back(file);
-            continue;
+            return;
         }
         files[id.first->second].push_back(file);
         (entry.definition.specialisation ? specialisers : primaries)[id.first->second].push_back(file);
-    }
+    };
+    for (const auto& entry : definitions)
+        take(entry);
+    for (const auto& entry : declarations)
+        take(entry);
     // The views are taken once `qualified` no longer grows.
     for (std::size_t id = 0; id < qualified.size(); ++id) {
         auto& definers = files[id];

@@ -26,6 +26,10 @@ public:
     // `table` may hold declarations (TypeDefinition::declaration) beside the
     // definitions.
     TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph);
+    // The same from the definitions and, after them, the declarations, as
+    // if given as one table (so that the table need not be copied).
+    TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
+              const std::vector<TypeTable::TypeEntry>& declarations, const IncludeGraph& graph);
 
     struct Definition {
         std::size_t id;                 // the qualified name's number
