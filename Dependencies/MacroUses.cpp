@@ -33,19 +33,30 @@ constexpr std::size_t readingParts = 32;
 
 } // namespace
 
-MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph,
-                     const ParallelFor& parallel)
+MacroUses::Names MacroUses::numberNames(const FileDefines& defines)
 {
-    // Macro names by number, so that what counts is a flag per number.
-    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     std::size_t macroCount = 0;
     for (const auto& file : defines)
         macroCount += file.second.size();
-    std::unordered_map<std::string_view, std::uint32_t> ids;
+    Names ids;
     ids.reserve(macroCount);
     for (const auto& [path, macros] : defines)
         for (const auto& macro : macros)
             ids.emplace(macro.name, std::uint32_t(ids.size()));
+    return ids;
+}
+
+MacroUses::MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph,
+                     const ParallelFor& parallel)
+    : MacroUses(defines, numberNames(defines), index, graph, parallel)
+{
+}
+
+MacroUses::MacroUses(const FileDefines& defines, const Names& ids, const TypeIndex& index,
+                     const IncludeGraph& graph, const ParallelFor& parallel)
+{
+    // Macro names by number, so that what counts is a flag per number.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 
     // Each definition with the type names and macro names it writes.
     struct Candidate {
