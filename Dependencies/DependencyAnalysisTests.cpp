@@ -370,6 +370,27 @@ TEST(DependencyAnalysis, MacroDefinitionsComparedAreTheFirstInPathOrder)
         EXPECT_EQ(tree.dependencies("m.h", {}, parallel), (std::vector<std::string>{"x.h: x::T x::U"}));
 }
 
+// A name used again is looked up again once what it is looked up in has
+// changed: a using-directive or -declaration, a scope closed, a class declared.
+TEST(DependencyAnalysis, ANameUsedAgainIsLookedUpInTheContextOfThatUse)
+{
+    const SourceFile g = {"g.h", "struct T {};\n"};
+    run({
+        {"after a using-directive",
+         {{"m.h", "#include \"x.h\"\nT a;\nusing namespace x;\nT b;\n"}, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::T"}},
+        {"after a using-declaration",
+         {{"m.h", "#include \"x.h\"\nU a;\nusing x::U;\nU b;\n"}, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::U"}},
+        {"after the namespace it was used in",
+         {{"m.h", "#include \"g.h\"\n#include \"x.h\"\nnamespace x { T a; }\nT b;\n"}, g, x},
+         {"g.h: T", "x.h: x::T x::U"},
+         {"g.h: T", "x.h: x::T"}},
+    });
+}
+
 TEST(DependencyAnalysis, WhatIsNotAUse)
 {
     run({
