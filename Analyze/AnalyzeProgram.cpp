@@ -157,7 +157,6 @@ struct PassResults {
     // written; destroying these waits for it.
     std::future<void> preprocessorFreed;
     std::future<void> tableFreed;
-    std::future<void> analysisFreed;
     bool complete() const
     {
         return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty();
@@ -207,16 +206,15 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         for (const std::string& dir : unit.includeDirs)
             if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
                 includeDirs.push_back(dir);
-    auto analysis = std::make_unique<const Dependencies::DependencyAnalysis>(types.types, *types.table, inputs.root,
-                                                                             includeDirs, parallelOn(*pool));
+    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, inputs.root, includeDirs,
+                                                    parallelOn(*pool));
     results.tableFreed = releaseAside(std::move(types.table));
     {
-        DependencyPass pass(*pool, *analysis, std::move(types.files), *preprocessor, progress);
+        DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
         pass.start();
         results.dependencies = pass.wait();
     }
     results.preprocessorFreed = releaseAside(std::move(preprocessor));
-    results.analysisFreed = releaseAside(std::move(analysis));
     progress.clear();
     results.dependencySeconds = secondsSince(dependenciesStart);
     if (options.timings)
