@@ -36,7 +36,7 @@ struct DependencyAnalysis::Data {
         MacroUses::Names names;
         parallel(2, [&](std::size_t part) {
             if (part == 0) {
-                graph.emplace(inPathOrder(includes), root, includeDirs);
+                graph.emplace(inPathOrder(includes), root, includeDirs, parallel);
                 index.emplace(definitions, declarations, *graph, parallel);
                 return;
             }
