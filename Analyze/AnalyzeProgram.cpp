@@ -244,8 +244,9 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         for (const std::string& dir : unit.includeDirs)
             if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
                 includeDirs.push_back(dir);
-    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, inputs.root, includeDirs);
-    types.table.reset();
+    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, inputs.root, includeDirs,
+                                                    parallelOn(*pool));
+    results.tableFreed = releaseAside(std::move(types.table));
     {
         DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
         pass.start();

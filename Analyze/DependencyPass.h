@@ -35,6 +35,13 @@
 
 namespace Analyze {
 
+// A ParallelFor on `pool` for the analysis's construction: the calling
+// thread runs the first task and waits for the others, which go to the
+// pool's workers (those it cannot post it runs itself). The pool must
+// outlive the returned function's calls; nothing else must hold every
+// worker while it waits.
+Dependencies::ParallelFor parallelOn(ThreadPool& pool);
+
 struct DependencyPassResult {
     DependencyGraph::FileGraph graph;
     std::vector<std::string> unreadable;          // sorted

@@ -1,5 +1,6 @@
 // The whole program in this process, on small fixture trees: both passes on
 // their pool, the merge, the reports and the exit statuses.
+#include "Analyze/DependencyPass.h"
 #include "Analyze/InProcessRun.h"
 #include "Analyze/UnreadableFile.h"
 #include "TestSupport/TestFolder.h"
@@ -7,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
@@ -262,4 +267,29 @@ TEST(AnalyzeProgram, ManyFilesGiveTheSameReportsForOneJobAndEight)
         EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), lines) << one.out.substr(0, 2000);
         EXPECT_EQ(one.out.find("Narrow"), std::string::npos);
     }
+}
+
+// The pool's ParallelFor that builds the dependency analysis: every task runs
+// once, whether the pool or the caller takes it, and a task's failure reaches
+// the caller only after every task has ended.
+TEST(ParallelOnPool, RunsEveryTaskOnceAndRethrowsAFailureAfterAll)
+{
+    ThreadPool pool(3);
+    const Dependencies::ParallelFor parallel = Analyze::parallelOn(pool);
+    std::vector<std::atomic<int>> runs(40);
+    parallel(runs.size(), [&](std::size_t part) { runs[part].fetch_add(1); });
+    for (const auto& count : runs)
+        EXPECT_EQ(count.load(), 1);
+
+    std::atomic<int> ended{0};
+    EXPECT_THROW(parallel(runs.size(),
+                          [&](std::size_t part) {
+                              if (part == 7)
+                                  throw std::runtime_error("part 7");
+                              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              ended.fetch_add(1);
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(ended.load(), 39);
+    parallel(0, [](std::size_t) { FAIL() << "no task to run"; });
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace Dependencies {
 
@@ -25,50 +26,51 @@ DependencyAnalysis::FileIncludes inPathOrder(DependencyAnalysis::FileIncludes in
 
 } // namespace
 
-namespace {
-
-// The table's definitions and, after them, the types it only declares.
-std::vector<TypeTable::TypeEntry> withDeclarations(const std::vector<TypeTable::TypeEntry>& table,
-                                                   const TypeTable::TypeTable& merged)
-{
-    std::vector<TypeTable::TypeEntry> all = table;
-    all.insert(all.end(), merged.declarations().begin(), merged.declarations().end());
-    return all;
-}
-
-} // namespace
-
 struct DependencyAnalysis::Data {
-    Data(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
-         const TypeExtraction::NamespaceMacros* macros, const std::string& root,
-         const std::vector<std::string>& includeDirs, const FileDefines& defines)
-        : graph(inPathOrder(includes), root, includeDirs), index(table, graph), macroUses(defines, index, graph)
+    Data(const std::vector<TypeTable::TypeEntry>& definitions, const std::vector<TypeTable::TypeEntry>& declarations,
+         const FileIncludes& includes, const TypeExtraction::NamespaceMacros* namespaceMacros,
+         const std::string& root, const std::vector<std::string>& includeDirs, const FileDefines& defines,
+         const ParallelFor& parallel)
     {
-        // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
-        if (macros != nullptr) {
-            for (const auto& [name, steps] : macros->all())
-                this->macros.add({name, steps});
-            this->macros.resolve();
-        }
+        // The graph and the index, and what needs neither, at once.
+        MacroUses::Names names;
+        parallel(2, [&](std::size_t part) {
+            if (part == 0) {
+                graph.emplace(inPathOrder(includes), root, includeDirs, parallel);
+                index.emplace(definitions, declarations, *graph, parallel);
+                return;
+            }
+            names = MacroUses::numberNames(defines);
+            // NamespaceMacros holds views into itself, so it is rebuilt, not copied.
+            if (namespaceMacros != nullptr) {
+                for (const auto& [name, steps] : namespaceMacros->all())
+                    macros.add({name, steps});
+                macros.resolve();
+            }
+        });
+        macroUses.emplace(defines, names, *index, *graph, parallel);
     }
-    IncludeGraph graph;
-    TypeIndex index;
+    // Made once by the constructor, then never changed.
+    std::optional<IncludeGraph> graph;
+    std::optional<TypeIndex> index;
     TypeExtraction::NamespaceMacros macros;
-    MacroUses macroUses;
+    std::optional<MacroUses> macroUses;
 };
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
-                                       std::vector<std::string> includeDirs)
-    : DependencyAnalysis(withDeclarations(table, merged), merged.includes(), &merged.namespaceMacros(),
-                         std::move(root), std::move(includeDirs), merged.defines())
+                                       std::vector<std::string> includeDirs, const ParallelFor& parallel)
+    : data(std::make_unique<const Data>(table, merged.declarations(), merged.includes(), &merged.namespaceMacros(),
+                                        root, includeDirs, merged.defines(), parallel))
 {
 }
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
                                        const TypeExtraction::NamespaceMacros* macros, std::string root,
-                                       std::vector<std::string> includeDirs, const FileDefines& defines)
-    : data(std::make_unique<const Data>(table, includes, macros, root, includeDirs, defines))
+                                       std::vector<std::string> includeDirs, const FileDefines& defines,
+                                       const ParallelFor& parallel)
+    : data(std::make_unique<const Data>(table, std::vector<TypeTable::TypeEntry>(), includes, macros, root,
+                                        includeDirs, defines, parallel))
 {
 }
 
@@ -78,17 +80,17 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
 {
     FileDependencies result;
     result.file = file;
-    const auto known = data->graph.find(file);
+    const auto known = data->graph->find(file);
     const std::size_t self = known ? *known : std::numeric_limits<std::size_t>::max();
-    const IncludeSight visible(known ? &data->graph : nullptr, self);
+    const IncludeSight visible(known ? &*data->graph : nullptr, self);
     // The rest of the units is needed only where the includes see no
     // definition, so it is made when first asked for.
     auto context = [this, known, self] {
-        return known ? data->graph.context(self) : UnitOrder();
+        return known ? data->graph->context(self) : UnitOrder();
     };
 
-    UseScanner scanner(data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
-                       data->macroUses.empty() ? nullptr : &data->macroUses);
+    UseScanner scanner(*data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
+                       data->macroUses->empty() ? nullptr : &*data->macroUses);
     // The text is the file's live text: the branches its macros decide are
     // gone already, and directives use nothing.
     scanner.scan(source);
@@ -100,16 +102,16 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     for (const auto& use : scanner.uses()) {
         if (targets.empty() || targets.back() != use.file) {
             targets.push_back(use.file);
-            result.dependsOn.push_back({data->index.path(use.file), {}, {}});
+            result.dependsOn.push_back({data->index->path(use.file), {}, {}});
         }
         auto& uses = result.dependsOn.back().evidence.uses;
-        if (uses.empty() || uses.back().type != data->index.qualifiedName(use.type))
-            uses.push_back({data->index.qualifiedName(use.type), {}});
+        if (uses.empty() || uses.back().type != data->index->qualifiedName(use.type))
+            uses.push_back({data->index->qualifiedName(use.type), {}});
         if (use.line != 0)
             uses.back().lines.push_back(use.line);
     }
     if (known) {
-        auto chains = includeChains(data->graph, self, targets, visible);
+        auto chains = includeChains(*data->graph, self, targets, visible);
         for (std::size_t position = 0; position < targets.size(); ++position)
             result.dependsOn[position].evidence.via = std::move(chains[position]);
     }

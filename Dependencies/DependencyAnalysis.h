@@ -12,6 +12,7 @@
 // safe to call from many threads at once; it never throws on bad input.
 
 #include "Dependencies/Evidence.h"
+#include "Dependencies/ParallelFor.h"
 #include "TypeExtraction/NamespaceMacros.h"
 #include "TypeTable/TypeTable.h"
 
@@ -42,8 +43,11 @@ public:
     // `root` and `includeDirs` are the folders that include directives are
     // searched in (see IncludeGraph.h); `merged` supplies the include
     // directives of every analysed file and the tree's namespace macros.
+    // `parallel` spreads the parts of the construction that split; the
+    // analysis is the same however it runs them.
     DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const TypeTable::TypeTable& merged,
-                       std::string root, std::vector<std::string> includeDirs);
+                       std::string root, std::vector<std::string> includeDirs,
+                       const ParallelFor& parallel = sequentially);
     // The same from the parts: every analysed file with its include
     // directives, the tree's namespace macros (resolved; may be null), and
     // the files' #defines whose replacement holds words.
@@ -51,7 +55,8 @@ public:
     using FileDefines = TypeTable::TypeTable::FileDefines;
     DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table, const FileIncludes& includes,
                        const TypeExtraction::NamespaceMacros* macros, std::string root,
-                       std::vector<std::string> includeDirs, const FileDefines& defines = {});
+                       std::vector<std::string> includeDirs, const FileDefines& defines = {},
+                       const ParallelFor& parallel = sequentially);
     ~DependencyAnalysis();
     DependencyAnalysis(const DependencyAnalysis&) = delete;
     DependencyAnalysis& operator=(const DependencyAnalysis&) = delete;

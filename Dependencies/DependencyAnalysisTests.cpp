@@ -51,18 +51,20 @@ public:
         }
     }
 
-    DependencyAnalysis analysis(const std::vector<std::string>& includeDirs = {}) const
+    DependencyAnalysis analysis(const std::vector<std::string>& includeDirs = {},
+                                const Dependencies::ParallelFor& parallel = Dependencies::sequentially) const
     {
         std::vector<std::string> dirs;
         for (const auto& dir : includeDirs)
             dirs.push_back(folder / dir);
-        return DependencyAnalysis(table, includes, nullptr, folder.path(), dirs, defines);
+        return DependencyAnalysis(table, includes, nullptr, folder.path(), dirs, defines, parallel);
     }
 
     // "b.h: T x::U" for each file that `name` depends on, in order.
-    std::vector<std::string> dependencies(const std::string& name, const std::vector<std::string>& includeDirs = {})
+    std::vector<std::string> dependencies(const std::string& name, const std::vector<std::string>& includeDirs = {},
+                                          const Dependencies::ParallelFor& parallel = Dependencies::sequentially)
     {
-        return dependencies(analysis(includeDirs), name);
+        return dependencies(analysis(includeDirs, parallel), name);
     }
 
     std::vector<std::string> dependencies(const DependencyAnalysis& analysis, const std::string& name) const
@@ -110,13 +112,25 @@ struct Case {
     std::vector<std::string> expected;
 };
 
-void run(const std::vector<Case>& cases)
+void run(const std::vector<Case>& cases, const Dependencies::ParallelFor& parallel = Dependencies::sequentially)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Tree tree(c.files, c.definitions);
-        EXPECT_EQ(tree.dependencies(c.files.front().name), c.expected);
+        EXPECT_EQ(tree.dependencies(c.files.front().name, {}, parallel), c.expected);
     }
+}
+
+// The construction's parts each on a thread of its own, started last part
+// first: what depends on the order in which parts run, or on parts running
+// alone, shows.
+void reversedOnThreads(std::size_t count, const Dependencies::ParallelTask& task)
+{
+    std::vector<std::thread> threads;
+    for (std::size_t part = count; part-- > 0;)
+        threads.emplace_back([&task, part] { task(part); });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 const SourceFile xy = {"xy.h", "namespace x { struct T {}; }\nnamespace y { struct T {}; }\n"};
@@ -289,7 +303,7 @@ TEST(DependencyAnalysis, UsesThatMacrosWrite)
     const SourceFile macros = {"macros.h", "#define DECLARE(n) typedef x::T n;\n#define HOLD T held;\n"
                                            "#define INNER x::U\n#define OUTER(n) INNER n;\n#define NOARGS() x::T\n"
                                            "#define SELF SELF x::U\n"};
-    run({
+    const std::vector<Case> cases = {
         {"a function-like macro's replacement, where the macro is used",
          {{"m.h", "#include \"macros.h\"\n#include \"x.h\"\nstruct S { DECLARE(A) };\n"}, macros, x},
          {"x.h: x::T x::U"},
@@ -328,6 +342,52 @@ TEST(DependencyAnalysis, UsesThatMacrosWrite)
           x},
          {"x.h: x::T x::U", "g.h: V"},
          {}},
+    };
+    run(cases);
+    run(cases, reversedOnThreads);
+}
+
+// Of more definitions of a macro than are compared, those of the first files
+// in path order are taken, however the construction's parts ran.
+TEST(DependencyAnalysis, MacroDefinitionsComparedAreTheFirstInPathOrder)
+{
+    // d00.h to d15.h write x::T and x::U; d16.h, last, writes x::T only.
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::string user = "#include \"x.h\"\n";
+    for (int index = 0; index <= 16; ++index) {
+        names.push_back("d" + std::string(index < 10 ? "0" : "") + std::to_string(index) + ".h");
+        texts.push_back(index < 16 ? "#define M x::T x::U\n" : "#define M x::T\n");
+        user += "#include \"" + names.back() + "\"\n";
+    }
+    user += "M m;\n";
+    std::vector<SourceFile> files = {{"m.h", user.c_str()}, x};
+    for (std::size_t index = 0; index < names.size(); ++index)
+        files.push_back({names[index].c_str(), texts[index].c_str()});
+    Tree tree(files, {"x.h: x::T x::U"});
+    for (const auto& parallel : {Dependencies::ParallelFor(Dependencies::sequentially),
+                                 Dependencies::ParallelFor(reversedOnThreads)})
+        EXPECT_EQ(tree.dependencies("m.h", {}, parallel), (std::vector<std::string>{"x.h: x::T x::U"}));
+}
+
+// A name used again is looked up again once what it is looked up in has
+// changed: a using-directive or -declaration, a scope closed, a class declared.
+TEST(DependencyAnalysis, ANameUsedAgainIsLookedUpInTheContextOfThatUse)
+{
+    const SourceFile g = {"g.h", "struct T {};\n"};
+    run({
+        {"after a using-directive",
+         {{"m.h", "#include \"x.h\"\nT a;\nusing namespace x;\nT b;\n"}, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::T"}},
+        {"after a using-declaration",
+         {{"m.h", "#include \"x.h\"\nU a;\nusing x::U;\nU b;\n"}, x},
+         {"x.h: x::T x::U"},
+         {"x.h: x::U"}},
+        {"after the namespace it was used in",
+         {{"m.h", "#include \"g.h\"\n#include \"x.h\"\nnamespace x { T a; }\nT b;\n"}, g, x},
+         {"g.h: T", "x.h: x::T x::U"},
+         {"g.h: T", "x.h: x::T"}},
     });
 }
 

@@ -10,7 +10,7 @@
 namespace Dependencies {
 
 IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
-                           const std::vector<std::string>& includeDirs)
+                           const std::vector<std::string>& includeDirs, const ParallelFor& parallel)
 {
     for (const auto& file : files)
         if (indexOf.emplace(file.first, paths.size()).second)
@@ -23,17 +23,27 @@ IncludeGraph::IncludeGraph(const FileIncludes& files, const std::string& root,
     for (const auto& dir : includeDirs)
         fullDirs.push_back(FileSystem::Path::getFullFileSpec(dir));
 
-    for (const auto& [includer, directives] : files) {
-        const std::size_t from = indexOf.at(includer);
-        auto& out = includes[from];
-        for (const auto& directive : directives)
-            if (const auto included = resolve(includer, directive, fullRoot, fullDirs))
-                if (std::find(out.begin(), out.end(), *included) == out.end()) {
-                    out.push_back(*included);
-                    includeLines[from].push_back(directive.line);
-                }
-    }
-    existsOnDisk.clear();
+    // The files' directives resolved in parts of the files, each part its
+    // own files' (a file listed twice gathers the directives of both
+    // listings, in order, so then in one part).
+    constexpr std::size_t parts = 16;
+    const bool repeats = paths.size() != files.size();
+    const std::size_t partCount = repeats ? 1 : std::max<std::size_t>(1, std::min(parts, files.size()));
+    parallel(partCount, [&](std::size_t part) {
+        DiskCache onDisk;
+        for (std::size_t position = files.size() * part / partCount;
+             position < files.size() * (part + 1) / partCount; ++position) {
+            const auto& [includer, directives] = files[position];
+            const std::size_t from = indexOf.at(includer);
+            auto& out = includes[from];
+            for (const auto& directive : directives)
+                if (const auto included = resolve(includer, directive, fullRoot, fullDirs, onDisk))
+                    if (std::find(out.begin(), out.end(), *included) == out.end()) {
+                        out.push_back(*included);
+                        includeLines[from].push_back(directive.line);
+                    }
+        }
+    });
     includers.resize(paths.size());
     for (std::size_t file = 0; file < paths.size(); ++file)
         for (std::size_t position = 0; position < includes[file].size(); ++position)
@@ -77,7 +87,8 @@ std::optional<std::size_t> IncludeGraph::find(const std::string& path) const
 
 std::optional<std::size_t> IncludeGraph::resolve(const std::string& includer,
                                                  const TypeExtraction::IncludeDirective& directive,
-                                                 const std::string& root, const std::vector<std::string>& includeDirs)
+                                                 const std::string& root, const std::vector<std::string>& includeDirs,
+                                                 DiskCache& onDisk) const
 {
     if (directive.name.empty())
         return std::nullopt;
@@ -96,7 +107,8 @@ std::optional<std::size_t> IncludeGraph::resolve(const std::string& includer,
         if (folder->empty())
             continue;
         std::size_t file = 0;
-        switch (lookUp(FileSystem::Path::getFullFileSpec(FileSystem::Path::fileSpec(*folder, directive.name)), file)) {
+        switch (lookUp(FileSystem::Path::getFullFileSpec(FileSystem::Path::fileSpec(*folder, directive.name)), file,
+                       onDisk)) {
         case Found::analysed:
             return file;
         case Found::elsewhere:
@@ -108,7 +120,7 @@ std::optional<std::size_t> IncludeGraph::resolve(const std::string& includer,
     return std::nullopt;
 }
 
-IncludeGraph::Found IncludeGraph::lookUp(const std::string& candidate, std::size_t& file)
+IncludeGraph::Found IncludeGraph::lookUp(const std::string& candidate, std::size_t& file, DiskCache& onDisk) const
 {
     if (candidate.empty())
         return Found::nothing;
@@ -117,9 +129,9 @@ IncludeGraph::Found IncludeGraph::lookUp(const std::string& candidate, std::size
         file = it->second;
         return Found::analysed;
     }
-    auto known = existsOnDisk.find(candidate);
-    if (known == existsOnDisk.end())
-        known = existsOnDisk.emplace(candidate, FileSystem::File::exists(candidate)).first;
+    auto known = onDisk.find(candidate);
+    if (known == onDisk.end())
+        known = onDisk.emplace(candidate, FileSystem::File::exists(candidate)).first;
     return known->second ? Found::elsewhere : Found::nothing;
 }
 

@@ -8,13 +8,15 @@
 // exists wins, as it would for a compiler: when that is a file outside the
 // analysed set, or nothing exists at all, the directive leads nowhere.
 // Candidates are compared as full paths with "." and ".." folded lexically.
-// Built once (it checks the disk for candidates outside the analysed set and
-// remembers every answer, and condenses the include cycles into one node
-// each); afterwards every member is const and safe to call from many threads
-// at once. Nothing it keeps grows with files times files, and no answer
-// costs the size of the tree: whether one file reaches another is asked per
-// pair, and the rest of a file's units is walked within a fixed bound.
+// Built once (it checks the disk for candidates outside the analysed set,
+// each answer remembered while it is built, and condenses the include
+// cycles into one node each); afterwards every member is const and safe to
+// call from many threads at once. Nothing it keeps grows with files times
+// files, and no answer costs the size of the tree: whether one file reaches
+// another is asked per pair, and the rest of a file's units is walked within
+// a fixed bound.
 
+#include "Dependencies/ParallelFor.h"
 #include "TypeExtraction/FileTypes.h"
 
 #include <algorithm>
@@ -54,8 +56,11 @@ class IncludeGraph {
 public:
     using FileIncludes = std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>;
 
-    // `files`: every analysed file (full paths) with its include directives.
-    IncludeGraph(const FileIncludes& files, const std::string& root, const std::vector<std::string>& includeDirs);
+    // `files`: every analysed file (full paths) with its include directives;
+    // `parallel` resolves the directives of parts of the files at once (the
+    // graph is the same however it runs them).
+    IncludeGraph(const FileIncludes& files, const std::string& root, const std::vector<std::string>& includeDirs,
+                 const ParallelFor& parallel = sequentially);
 
     std::size_t size() const { return paths.size(); }
     const std::string& path(std::size_t file) const { return paths[file]; }
@@ -94,12 +99,16 @@ public:
     UnitOrder context(std::size_t file) const;
 
 private:
+    // Files other than the analysed ones, whether they exist on disk: one
+    // per part of the construction.
+    using DiskCache = std::unordered_map<std::string, bool>;
     std::optional<std::size_t> resolve(const std::string& includer, const TypeExtraction::IncludeDirective& directive,
-                                       const std::string& root, const std::vector<std::string>& includeDirs);
+                                       const std::string& root, const std::vector<std::string>& includeDirs,
+                                       DiskCache& onDisk) const;
     // Whether `candidate` is an analysed file (then `file` is set), some
     // other existing file, or nothing.
     enum class Found { analysed, elsewhere, nothing };
-    Found lookUp(const std::string& candidate, std::size_t& file);
+    Found lookUp(const std::string& candidate, std::size_t& file, DiskCache& onDisk) const;
     void condense();
     void label();
     // Whether component `to` lies within the reach that the labels of
@@ -130,7 +139,6 @@ private:
         std::uint32_t post[2] = {0, 0}, reachLow[2] = {0, 0};
     };
     std::vector<Labels> labels;
-    std::unordered_map<std::string, bool> existsOnDisk; // asked during construction only
 };
 
 } // namespace Dependencies

@@ -9,10 +9,12 @@
 // Immutable once built, so any number of threads may read it at once.
 
 #include "Dependencies/IncludeGraph.h"
+#include "Dependencies/ParallelFor.h"
 #include "Dependencies/TypeIndex.h"
 #include "TypeExtraction/FileTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +27,18 @@ class MacroUses {
 public:
     using FileDefines = std::vector<std::pair<std::string, std::vector<TypeExtraction::MacroText>>>;
 
-    MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph);
+    // `parallel` reads the files' #defines in parts, at once; the result is
+    // the same however it runs them.
+    MacroUses(const FileDefines& defines, const TypeIndex& index, const IncludeGraph& graph,
+              const ParallelFor& parallel = sequentially);
+
+    // The macros' names numbered, which needs neither the index nor the
+    // graph, so that it can be made while they are: views into `defines`.
+    using Names = std::unordered_map<std::string_view, std::uint32_t>;
+    static Names numberNames(const FileDefines& defines);
+    // The same as above from the names that numberNames(defines) gave.
+    MacroUses(const FileDefines& defines, const Names& names, const TypeIndex& index, const IncludeGraph& graph,
+              const ParallelFor& parallel = sequentially);
 
     struct Use {
         std::vector<std::string> parts; // "ns", "T"; a single part may name another macro

@@ -5,71 +5,138 @@
 namespace Dependencies {
 
 TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph)
+    : TypeIndex(table, {}, graph)
 {
+}
+
+namespace {
+
+// Independent steps over many entries are cut into this many parts (fixed,
+// so that nothing depends on the threads).
+constexpr std::size_t indexParts = 16;
+
+template <typename Task>
+void inParts(const ParallelFor& parallel, std::size_t count, const Task& task)
+{
+    const std::size_t parts = std::max<std::size_t>(1, std::min(indexParts, count));
+    parallel(parts, [&](std::size_t part) { task(count * part / parts, count * (part + 1) / parts); });
+}
+
+} // namespace
+
+TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
+                     const std::vector<TypeTable::TypeEntry>& declarations, const IncludeGraph& graph,
+                     const ParallelFor& parallel)
+{
+    paths.reserve(graph.size());
     for (std::size_t file = 0; file < graph.size(); ++file)
         paths.push_back(graph.path(file));
-    std::unordered_map<std::string, std::size_t> extraFiles;
-    std::unordered_map<std::string, std::size_t> ids;
+    const std::size_t entryCount = definitions.size() + declarations.size();
+    const auto entryAt = [&](std::size_t position) -> const TypeTable::TypeEntry& {
+        return position < definitions.size() ? definitions[position] : declarations[position - definitions.size()];
+    };
+    // Each entry's file as the graph numbers it (`unknown` when it does not).
+    constexpr std::size_t unknown = std::size_t(-1);
+    std::vector<std::size_t> fileOf(entryCount);
+    inParts(parallel, entryCount, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t position = begin; position < end; ++position) {
+            const auto known = graph.find(entryAt(position).file);
+            fileOf[position] = known ? *known : unknown;
+        }
+    });
+
+    // Keyed by views into the entries, which outlive the construction.
+    std::unordered_map<std::string_view, std::size_t> extraFiles;
+    std::unordered_map<std::string_view, std::size_t> ids;
+    ids.reserve(entryCount);
     std::vector<std::vector<std::size_t>> files;
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
     std::vector<std::vector<std::string>> refersTo;     // by id
-    for (const auto& entry : table) {
-        std::size_t file;
-        if (const auto known = graph.find(entry.file)) {
-            file = *known;
-        } else {
+    std::size_t id = 0;
+    for (std::size_t position = 0; position < entryCount; ++position) {
+        const TypeTable::TypeEntry& entry = entryAt(position);
+        std::size_t file = fileOf[position];
+        if (file == unknown) {
             const auto added = extraFiles.emplace(entry.file, paths.size());
             if (added.second)
                 paths.push_back(entry.file);
             file = added.first->second;
         }
-        const auto id = ids.emplace(entry.definition.qualified, qualified.size());
-        if (id.second) {
-            qualified.push_back(entry.definition.qualified);
-            files.emplace_back();
-            specialisers.emplace_back();
-            primaries.emplace_back();
-            declarers.emplace_back();
-            refersTo.emplace_back();
+        // The table comes sorted by name: a name like the entry's before has its id.
+        const std::string_view name = entry.definition.qualified;
+        if (position == 0 || name != entryAt(position - 1).definition.qualified) {
+            const auto added = ids.emplace(name, qualified.size());
+            id = added.first->second;
+            if (added.second) {
+                qualified.push_back(entry.definition.qualified);
+                files.emplace_back();
+                specialisers.emplace_back();
+                primaries.emplace_back();
+                declarers.emplace_back();
+                refersTo.emplace_back();
+            }
         }
         for (const std::string& target : entry.definition.refersTo) {
-            auto& targets = refersTo[id.first->second];
+            auto& targets = refersTo[id];
             if (std::find(targets.begin(), targets.end(), target) == targets.end())
                 targets.push_back(target);
         }
         if (entry.definition.declaration) {
-            declarers[id.first->second].push_back(file);
+            declarers[id].push_back(file);
             continue;
         }
-        files[id.first->second].push_back(file);
-        (entry.definition.specialisation ? specialisers : primaries)[id.first->second].push_back(file);
+        files[id].push_back(file);
+        (entry.definition.specialisation ? specialisers : primaries)[id].push_back(file);
     }
-    // The views are taken once `qualified` no longer grows.
-    for (std::size_t id = 0; id < qualified.size(); ++id) {
-        auto& definers = files[id];
-        std::sort(definers.begin(), definers.end());
-        definers.erase(std::unique(definers.begin(), definers.end()), definers.end());
-        std::vector<bool> specialisationOnly;
-        if (!specialisers[id].empty()) {
-            auto& others = primaries[id];
-            std::sort(others.begin(), others.end());
-            for (std::size_t definer : definers)
-                specialisationOnly.push_back(!std::binary_search(others.begin(), others.end(), definer));
+    std::vector<std::size_t>().swap(fileOf);
+
+    // Each name's definition, by id.
+    std::vector<Definition> byId(qualified.size());
+    inParts(parallel, qualified.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t id = begin; id < end; ++id) {
+            auto& definers = files[id];
+            std::sort(definers.begin(), definers.end());
+            definers.erase(std::unique(definers.begin(), definers.end()), definers.end());
+            std::vector<bool> specialisationOnly;
+            if (!specialisers[id].empty()) {
+                auto& others = primaries[id];
+                std::sort(others.begin(), others.end());
+                for (std::size_t definer : definers)
+                    specialisationOnly.push_back(!std::binary_search(others.begin(), others.end(), definer));
+            }
+            auto& declaring = declarers[id];
+            std::sort(declaring.begin(), declaring.end());
+            declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
+            byId[id] = Definition{id, std::move(definers), std::move(specialisationOnly), std::move(declaring),
+                                  std::move(refersTo[id])};
         }
-        auto& declaring = declarers[id];
-        std::sort(declaring.begin(), declaring.end());
-        declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
-        const std::string_view name = qualified[id];
-        byQualified.emplace(name, Definition{id, std::move(definers), std::move(specialisationOnly),
-                                             std::move(declaring), std::move(refersTo[id])});
-        const auto separator = name.rfind("::");
-        shortNames.insert(separator == std::string_view::npos ? name : name.substr(separator + 2));
-        for (std::size_t begin = 0, end; (end = name.find("::", begin)) != std::string_view::npos; begin = end + 2)
-            qualifiers.insert(name.substr(begin, end - begin));
-    }
-    fillNameBits();
+    });
+
+    // The three tables of names at once; their views point into
+    // `qualified`, which no longer grows.
+    parallel(3, [&](std::size_t table) {
+        if (table == 0) {
+            byQualified.reserve(qualified.size());
+            for (std::size_t id = 0; id < qualified.size(); ++id)
+                byQualified.emplace(std::string_view(qualified[id]), std::move(byId[id]));
+        } else if (table == 1) {
+            for (const std::string& name : qualified) {
+                const auto separator = name.rfind("::");
+                shortNames.insert(separator == std::string::npos ? std::string_view(name)
+                                                                 : std::string_view(name).substr(separator + 2));
+            }
+            fillNameBits();
+        } else {
+            for (const std::string& name : qualified) {
+                const std::string_view view = name;
+                for (std::size_t begin = 0, end; (end = view.find("::", begin)) != std::string_view::npos;
+                     begin = end + 2)
+                    qualifiers.insert(view.substr(begin, end - begin));
+            }
+        }
+    });
 }
 
 void TypeIndex::fillNameBits()

@@ -8,6 +8,7 @@
 // so any number of threads may read it at once.
 
 #include "Dependencies/IncludeGraph.h"
+#include "Dependencies/ParallelFor.h"
 #include "TypeTable/TypeTable.h"
 
 #include <cstddef>
@@ -26,6 +27,13 @@ public:
     // `table` may hold declarations (TypeDefinition::declaration) beside the
     // definitions.
     TypeIndex(const std::vector<TypeTable::TypeEntry>& table, const IncludeGraph& graph);
+    // The same from the definitions and, after them, the declarations, as
+    // if given as one table (so that the table need not be copied);
+    // `parallel` runs the steps that split into parts, with the same result
+    // however it runs them.
+    TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
+              const std::vector<TypeTable::TypeEntry>& declarations, const IncludeGraph& graph,
+              const ParallelFor& parallel = sequentially);
 
     struct Definition {
         std::size_t id;                 // the qualified name's number

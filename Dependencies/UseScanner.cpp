@@ -212,6 +212,7 @@ void UseScanner::resync(const Scopes::ScopeWalker& walker)
         if (frames[level].serial != moved)
             parked.emplace(frames[level].serial, std::move(frames[level]));
     frames = std::move(rebuilt);
+    ++contextVersion;
     while (!shadows.empty() && shadows.back().depth > frames.size())
         shadows.pop_back();
 }
@@ -351,6 +352,7 @@ void UseScanner::onChain(const Token* next)
         return;
     case Head::NamespaceAlias:
         addOnce(frames.back().aliases, std::make_pair(st.aliasName, join(chain.parts, chain.parts.size())));
+        ++contextVersion;
         st.head = Head::None;
         return;
     case Head::UsingNamespace: {
@@ -363,6 +365,7 @@ void UseScanner::onChain(const Token* next)
         for (const auto& scope : enclosing)
             addOnce(frame.lookIn, scoped(scope, written));
         addOnce(frame.lookIn, written);
+        ++contextVersion;
         st.head = Head::None;
         return;
     }
@@ -376,8 +379,10 @@ void UseScanner::onChain(const Token* next)
             const std::size_t before = found.size();
             const std::string qualified = resolve(chain, chain.parts.size());
             found.resize(before);
-            if (!qualified.empty())
+            if (!qualified.empty()) {
                 addOnce(frames.back().aliases, std::make_pair(chain.parts.back(), qualified));
+                ++contextVersion;
+            }
         }
         return;
     case Head::ClassKey:
@@ -649,9 +654,12 @@ void UseScanner::onToken(const Token& token)
             if (classHead && !plainFriend &&
                 (st.classNames.size() >= 2 || (st.friendSeen && !st.classNames.empty())))
                 elaboratedUse();
-            else if (classHead && !plainFriend && st.classNames.size() == 1 && st.angles == 0)
-                declared.insert(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
-                                       join(st.classNames.front().parts, st.classNames.front().parts.size())));
+            else if (classHead && !plainFriend && st.classNames.size() == 1 && st.angles == 0 &&
+                     declared
+                         .insert(scoped(st.classNames.front().global ? std::string() : frames.back().scope,
+                                        join(st.classNames.front().parts, st.classNames.front().parts.size())))
+                         .second)
+                ++contextVersion;
             endStatement();
         }
         return;
@@ -796,6 +804,7 @@ void UseScanner::openFrame(const Pending& opened)
     }
     st.bases.clear();
     frames.push_back(std::move(frame));
+    ++contextVersion;
 }
 
 void UseScanner::closeFrame()
@@ -806,6 +815,7 @@ void UseScanner::closeFrame()
     if (!snapshots.empty() && frames.back().serial <= snapshots.back())
         parked.emplace(frames.back().serial, std::move(frames.back())); // a branch may put it back
     frames.pop_back();
+    ++contextVersion;
     while (!shadows.empty() && shadows.back().depth >= frames.size())
         shadows.pop_back();
     // A function body or a namespace ends its declaration without a ';'.
@@ -853,15 +863,29 @@ std::string UseScanner::resolve(const Chain& given, std::size_t count, bool excl
 
 std::string UseScanner::resolveWritten(const Chain& use, std::size_t count, bool excludeOwn)
 {
-    LookupScopes where;
-    scopesOf(where.scopes);
-    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
-        for (auto alias = frame->aliases.rbegin(); alias != frame->aliases.rend(); ++alias)
-            where.aliases.emplace_back(alias->first, alias->second);
-    WrittenName name;
-    name.parts = use.parts;
-    name.global = use.global;
-    LookupChoice choice = lookup.find(where, name, count, excludeOwn);
+    // The same name in the same context finds the same: the lookup is pure.
+    if (memoVersion != contextVersion) {
+        memo.clear();
+        memoVersion = contextVersion;
+    }
+    std::string key(1, char((use.global ? 1 : 0) | (excludeOwn ? 2 : 0)));
+    for (std::size_t part = 0; part < count; ++part) {
+        key += "::";
+        key += use.parts[part];
+    }
+    auto known = memo.find(key);
+    if (known == memo.end()) {
+        LookupScopes where;
+        scopesOf(where.scopes);
+        for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame)
+            for (auto alias = frame->aliases.rbegin(); alias != frame->aliases.rend(); ++alias)
+                where.aliases.emplace_back(alias->first, alias->second);
+        WrittenName name;
+        name.parts = use.parts;
+        name.global = use.global;
+        known = memo.emplace(std::move(key), lookup.find(where, name, count, excludeOwn)).first;
+    }
+    LookupChoice choice = known->second;
     if (choice.definition != nullptr) {
         if (choice.ownUnlessSpecialised) {
             const auto [uses, first] = ownOrTemplate.try_emplace(choice.definition->id);

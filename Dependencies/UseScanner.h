@@ -245,6 +245,11 @@ private:
     std::unordered_set<std::size_t> specialised; // ids of the templates this file specialises
     Sight sight; // what this file sees, for the lookup
     NameLookup lookup;
+    // What the lookup said about each name since the context last changed
+    // (the frames, their aliases and using-directives, the names declared).
+    std::uint64_t contextVersion = 0;
+    std::uint64_t memoVersion = 0;
+    std::unordered_map<std::string, LookupChoice> memo;
 };
 
 } // namespace Dependencies
