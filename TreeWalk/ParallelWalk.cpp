@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 
 namespace TreeWalk {
@@ -110,14 +109,22 @@ void ParallelWalk::visit(const std::string& path, std::vector<std::string>& chil
         }
     } else {
         // A file that several patterns match is reported once; names are
-        // unique within one directory, so the set is the directory's alone.
-        std::unordered_set<std::string> reported;
-        for (const std::string& pattern : patterns)
-            for (std::string& name : FileSystem::Directory::getFiles(directory, pattern))
-                if (reported.insert(name).second) {
-                    listener.file(inDirectory(directory, name));
-                    filesFound.fetch_add(1);
-                }
+        // unique within one listing, so only a later pattern's names are
+        // looked up, among the earlier ones' (kept sorted: no allocation
+        // per name).
+        std::vector<std::string> earlier;
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            FileSystem::Listing names = FileSystem::Directory::getFiles(directory, patterns[p]);
+            const std::size_t sortedEnd = earlier.size();
+            for (std::string& name : names) {
+                if (p > 0 && std::binary_search(earlier.begin(), earlier.begin() + sortedEnd, name))
+                    continue;
+                listener.file(inDirectory(directory, name));
+                filesFound.fetch_add(1);
+                earlier.push_back(std::move(name));
+            }
+            std::sort(earlier.begin(), earlier.end());
+        }
     }
     // The one listing that no pattern filters: when it fails, the directory
     // could not be listed at all.
