@@ -49,8 +49,8 @@ TEST(ParallelWalk, FindsWhatTheFinderFindsOnceEach)
          [](const TestFolder& tree) {
              tree.write("real/inner/in.h");
              tree.write("other/o.h");
-             if (!makeDirectoryLink(tree / "real", tree / "real/inner/loop") ||
-                 !makeDirectoryLink(tree / "other", tree / "to-other.h"))
+             if (!makeDirectoryLink("../..", tree / "real/inner/loop") ||
+                 !makeDirectoryLink("other", tree / "to-other.h"))
                  ADD_FAILURE() << "cannot make a link to a folder";
          },
          {"*.h", "*"}},
