@@ -62,10 +62,15 @@ void ParallelWalk::walk()
         if (thrown && !failure)
             failure = thrown;
         // Reversed, so that the first listed is taken next: with one walker
-        // the finder's pre-order.
-        toVisit.insert(toVisit.end(), std::make_move_iterator(children.rbegin()),
-                       std::make_move_iterator(children.rend()));
-        unfinished += children.size();
+        // the finder's pre-order. A stack that cannot grow fails the walk.
+        try {
+            toVisit.insert(toVisit.end(), std::make_move_iterator(children.rbegin()),
+                           std::make_move_iterator(children.rend()));
+            unfinished += children.size();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
         if (--unfinished == 0) {
             --walking;
             const std::size_t files = filesFound.load();
