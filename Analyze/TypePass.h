@@ -3,11 +3,12 @@
 //
 // start() posts the merge stage and then the file search. The search is the
 // parallel walk (TreeWalk::ParallelWalk: the finder's files, directories
-// listed by several workers at once); each file it reports (once, however
-// many patterns match it) becomes one analysis item, which reads the file, extracts its
-// type definitions and hands the result to the merge through a queue. The
-// merge, on another worker, adds each result to the type table, learns the
-// number of files from the finder's done event, and once every file's result
+// listed by up to all the analysing workers at once); each file it reports
+// (once, however many patterns match it) becomes one analysis item, which
+// reads the file, extracts its type definitions and hands the result to the
+// merge through a queue. The merge, on another worker, adds each result to
+// the type table, learns the number of files when the walk ends, and once
+// every file's result
 // is in finishes the table and releases it to wait(). Files that are not
 // read (not regular files, too large, unreadable) and directories that cannot
 // be listed are named through the Progress, with the reason, as they come and
