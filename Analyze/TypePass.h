@@ -8,10 +8,9 @@
 // reads the file, extracts its type definitions and hands the result to the
 // merge through a queue. The merge, on another worker, adds each result to
 // the type table, learns the number of files when the walk ends, and once
-// every file's result
-// is in finishes the table and releases it to wait(). Files that are not
-// read (not regular files, too large, unreadable) and directories that cannot
-// be listed are named through the Progress, with the reason, as they come and
+// every file's result is in finishes the table and releases it to wait().
+// Files that are not read (not regular files, too large, unreadable) and
+// directories that cannot be listed are named through the Progress, with the reason, as they come and
 // listed in the result. Each file is analysed as the SourcePreprocessor gives
 // it (its live text); the limits the preprocessor hit are named once each,
 // sorted, when the pass ends. `extraFiles` (full paths, the units of a
