@@ -6,15 +6,16 @@
 // listed by up to all the analysing workers at once); each file it reports
 // (once, however many patterns match it) becomes one analysis item, which
 // reads the file, extracts its type definitions and hands the result to the
-// merge through a queue. The merge, on another worker, adds each result to
-// the type table, learns the number of files when the walk ends, and once
-// every file's result is in finishes the table and releases it to wait().
-// Files that are not read (not regular files, too large, unreadable) and
-// directories that cannot be listed are named through the Progress, with the reason, as they come and
-// listed in the result. Each file is analysed as the SourcePreprocessor gives
-// it (its live text); the limits the preprocessor hit are named once each,
-// sorted, when the pass ends. `extraFiles` (full paths, the units of a
-// compilation database) are analysed besides what the patterns match, once.
+// merge through a queue. The merge, on another worker, adds each result to the
+// type table, learns the number of files when the walk ends, and once every
+// file's result is in finishes the table and releases it to wait(). Files that
+// are not read (not regular files, too large, unreadable) and directories that
+// cannot be listed are named through the Progress, with the reason, as they
+// come and listed in the result. Each file is analysed as the
+// SourcePreprocessor gives it (its live text); the limits the preprocessor hit
+// are named once each, sorted, when the pass ends. `extraFiles` (full paths,
+// the units of a compilation database) are analysed besides what the patterns
+// match, once.
 //
 // A failure on a worker (memory that runs out while a file is read, analysed
 // or merged, or while the tree is walked) does not end the process: the pass
