@@ -174,6 +174,8 @@ std::unique_ptr<AnalysisCache::FactsCache> openCache(const Options& options, Sou
 }
 
 struct PassResults {
+    // The passes' pool, kept for the report's formatting; it goes last.
+    std::unique_ptr<ThreadPool> pool;
     TypePassResult types;
     double typesSeconds = 0;
     DependencyPassResult dependencies; // empty for --types
@@ -189,16 +191,17 @@ struct PassResults {
     }
 };
 
-// The type pass and, with --deps, the dependency pass, on one pool that is
-// let go before it returns, as are the cache and memo of the includes.
+// The type pass and, with --deps, the dependency pass, on one pool (kept in
+// `results` for the report); the cache and memo of the includes are let go.
 // False, said on `err`, when the pool cannot start.
 bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& err, bool errIsTerminal,
                PassResults& results)
 {
     auto preprocessor = std::make_unique<SourcePreprocessor>(options, inputs.units);
-    const std::unique_ptr<ThreadPool> pool = startPool(options, err);
-    if (!pool)
+    results.pool = startPool(options, err);
+    if (!results.pool)
         return false;
+    ThreadPool* const pool = results.pool.get();
     Progress progress(err, errIsTerminal);
 
     const Clock::time_point typesStart = Clock::now();
@@ -308,9 +311,9 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     if (options.report == Report::Types) {
         TypeSummary summary{types.files.size(), types.unreadable.size(), results.typesSeconds, types.unlisted.size()};
         if (options.format == Format::Json)
-            writeTypesJson(out, types.types);
+            writeTypesJson(out, types.types, results.pool.get());
         else
-            writeTypesText(out, types.types, summary, names);
+            writeTypesText(out, types.types, summary, names, results.pool.get());
         progress.clear();
         return results.complete() ? exitComplete : exitUnreadable;
     }

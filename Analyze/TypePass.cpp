@@ -3,7 +3,6 @@
 #include "Analyze/SettlePromise.h"
 #include "Analyze/SourceText.h"
 #include "Escaping/TerminalText.h"
-#include "FileMgr/FileMgr.h"
 #include "Platform/PathSeparator.h"
 #include "TypeExtraction/ScopeNames.h"
 #include "TypeExtraction/TypeExtractor.h"
@@ -53,44 +52,52 @@ std::vector<std::string> unitsEntering(const std::string& file,
 
 } // namespace
 
-void TypePass::FileHandler::execute(const std::string& fileName)
+void TypePass::WalkEvents::file(std::string path)
 {
-    pass->doFile(fileName);
-}
-
-void TypePass::DirHandler::execute(const std::string& dirPath)
-{
-    pass->currentDir = dirPath;
+    pass->postFile(std::move(path));
 }
 
 // Sent to the merge, the one writer of standard error during the pass; the
-// search's own results go before its end marker.
-void TypePass::DirHandler::cannotList(const std::string& dirPath, const std::string& reason)
+// walk's own results go before its end marker.
+void TypePass::WalkEvents::unlisted(const std::string& directory, const std::string& reason)
 {
     auto result = std::make_shared<FileResult>();
-    result->file = dirPath;
+    result->file = directory;
     result->unlistedDirectory = true;
-    result->problem = "cannot list " + dirPath + ": " + reason;
+    result->problem = "cannot list " + directory + ": " + reason;
     pass->results.enqueue(result);
 }
 
-void TypePass::DoneHandler::execute(std::size_t)
+void TypePass::WalkEvents::done(std::size_t, std::exception_ptr failure)
 {
-    pass->doDone();
+    pass->doDone(failure);
 }
+
+namespace {
+
+// Walkers: the analysing workers, all but the one the merge holds.
+std::size_t walkersOf(const ThreadPool& pool)
+{
+    return std::max<std::size_t>(1, pool.workerCount() - 1);
+}
+
+} // namespace
 
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
                    std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
                    const ExcludedPaths* excluded)
     : posts(pool), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
-      preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles))
+      preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
+      extraSet(this->extraFiles.begin(), this->extraFiles.end()),
+      walk(root, patterns, walkersOf(pool),
+           [this](const TreeWalk::ParallelWalk::Task& task) {
+               posts.post([task] {
+                   task();
+                   return true;
+               });
+           },
+           walkEvents)
 {
-    fileMgr.reset(FileManager::FileMgrFactory::create(root));
-    for (const std::string& pattern : patterns)
-        fileMgr->addPattern(pattern);
-    fileMgr->regForFiles(&fileHandler);
-    fileMgr->regForDirs(&dirHandler);
-    fileMgr->regForDone(&doneHandler);
 }
 
 TypePass::~TypePass()
@@ -105,10 +112,7 @@ void TypePass::start()
         return true;
     });
     try {
-        posts.post([this] {
-            search();
-            return true;
-        });
+        walk.start();
     } catch (...) {
         // The merge already waits: it is released with an empty search.
         results.enqueue(nullptr);
@@ -121,18 +125,16 @@ TypePassResult TypePass::wait()
     return resultPromise.get_future().get();
 }
 
-void TypePass::doFile(const std::string& fileName)
-{
-    postFile(inDirectory(currentDir, fileName));
-}
-
 void TypePass::postFile(std::string file)
 {
     if (excluded != nullptr && excluded->excluded(file))
         return;
-    // A file that several patterns match is analysed once.
-    if (!posted.insert(file).second)
-        return;
+    // An extra file is analysed once, whether the walk finds it or not.
+    if (extraSet.count(file) != 0) {
+        std::lock_guard<std::mutex> lock(extrasMutex);
+        if (!extrasPosted.insert(file).second)
+            return;
+    }
     // The result is made here, so that the item has it to hand back even
     // when its analysis runs out of memory.
     auto result = std::make_shared<FileResult>();
@@ -146,27 +148,22 @@ void TypePass::postFile(std::string file)
     filesFound.fetch_add(1);
 }
 
-void TypePass::doDone()
+// Called once, after every other call of the walk: the extra files follow
+// the tree's, then the count goes before the end marker, so that the merge
+// sees it with the marker.
+void TypePass::doDone(std::exception_ptr walkFailure)
 {
-    for (const std::string& file : extraFiles)
-        postFile(file);
-    // The count is stored before the end marker, so the merge sees it with the marker.
-    fileCount.store(filesFound.load());
-    results.enqueue(nullptr);
-    endSent = true;
-}
-
-void TypePass::search()
-{
-    try {
-        fileMgr->search();
-    } catch (...) {
-        searchFailure = std::current_exception();
-        if (!endSent) {
-            fileCount.store(filesFound.load());
-            results.enqueue(nullptr);
+    searchFailure = walkFailure;
+    if (!searchFailure) {
+        try {
+            for (const std::string& file : extraFiles)
+                postFile(file);
+        } catch (...) {
+            searchFailure = std::current_exception();
         }
     }
+    fileCount.store(filesFound.load());
+    results.enqueue(nullptr);
 }
 
 void TypePass::analyzeFile(FileResult& result)

@@ -1,26 +1,28 @@
 #pragma once
 // TypePass: the type analysis of one tree, run on a given pool.
 //
-// start() posts the merge stage and then the file search. The search runs
-// the finder on a worker; each file it reports (once, however many patterns
-// match it) becomes one analysis item, which reads the file, extracts its
-// type definitions and hands the result to the merge through a queue. The
-// merge, on another worker, adds each result to the type table, learns the
-// number of files from the finder's done event, and once every file's result
-// is in finishes the table and releases it to wait(). Files that are not
-// read (not regular files, too large, unreadable) and directories that cannot
-// be listed are named through the Progress, with the reason, as they come and
-// listed in the result. Each file is analysed as the SourcePreprocessor gives
-// it (its live text). A file that shows it needs its includer's macros (it
-// calls a function-like macro its own unit does not define, or names a class
-// or namespace by a macro it defines only in dead branches), and that other
-// files of the tree include, is analysed again once all files are in, as
-// the unit of such a file reads it: the nearest includers (direct or not)
-// first, those that need no includer themselves first, then by path; of at
-// most three, the first whose unit settles what the file needs, else the
-// first that enters it. The limits the preprocessor hit are named once each,
-// sorted, when the pass ends. `extraFiles` (full paths, the units of a
-// compilation database) are analysed besides what the patterns match, once.
+// start() posts the merge stage and then the file search. The search is the
+// parallel walk (TreeWalk::ParallelWalk: the finder's files, directories
+// listed by up to all the analysing workers at once); each file it reports
+// (once, however many patterns match it) becomes one analysis item, which
+// reads the file, extracts its type definitions and hands the result to the
+// merge through a queue. The merge, on another worker, adds each result to the
+// type table, learns the number of files when the walk ends, and once every
+// file's result is in finishes the table and releases it to wait(). Files that
+// are not read (not regular files, too large, unreadable) and directories that
+// cannot be listed are named through the Progress, with the reason, as they
+// come and listed in the result. Each file is analysed as the
+// SourcePreprocessor gives it (its live text). A file that shows it needs its
+// includer's macros (it calls a function-like macro its own unit does not
+// define, or names a class or namespace by a macro it defines only in dead
+// branches), and that other files of the tree include, is analysed again once
+// all files are in, as the unit of such a file reads it: the nearest
+// includers (direct or not) first, those that need no includer themselves
+// first, then by path; of at most three, the first whose unit settles what
+// the file needs, else the first that enters it. The limits the preprocessor
+// hit are named once each, sorted, when the pass ends. `extraFiles` (full paths,
+// the units of a compilation database) are analysed besides what the patterns
+// match, once.
 //
 // A failure on a worker (memory that runs out while a file is read, analysed
 // or merged, or while the tree is walked) does not end the process: the pass
@@ -40,9 +42,9 @@
 #include "Analyze/Progress.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
-#include "FileMgr/IFileMgr.h"
 #include "Threads/BlockingQueue.h"
 #include "Threads/ThreadPool.h"
+#include "TreeWalk/ParallelWalk.h"
 #include "TypeTable/TypeTable.h"
 
 #include <atomic>
@@ -51,6 +53,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,40 +114,24 @@ private:
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 
-    class FileHandler : public FileManager::IFileEventHandler {
+    // The walk's calls, from the walking workers, concurrently.
+    class WalkEvents : public TreeWalk::WalkListener {
     public:
-        explicit FileHandler(TypePass* pass) : pass(pass) {}
-        void execute(const std::string& fileName) override;
-
-    private:
-        TypePass* pass;
-    };
-    class DirHandler : public FileManager::IDirEventHandler {
-    public:
-        explicit DirHandler(TypePass* pass) : pass(pass) {}
-        void execute(const std::string& dirPath) override;
-        void cannotList(const std::string& dirPath, const std::string& reason) override;
-
-    private:
-        TypePass* pass;
-    };
-    class DoneHandler : public FileManager::IDoneEventHandler {
-    public:
-        explicit DoneHandler(TypePass* pass) : pass(pass) {}
-        void execute(std::size_t numFilesProcessed) override;
+        explicit WalkEvents(TypePass* pass) : pass(pass) {}
+        void file(std::string path) override;
+        void unlisted(const std::string& directory, const std::string& reason) override;
+        void done(std::size_t files, std::exception_ptr failure) override;
 
     private:
         TypePass* pass;
     };
 
-    void doFile(const std::string& fileName);
     void postFile(std::string file);
-    void doDone();
+    void doDone(std::exception_ptr walkFailure);
     void analyzeFile(FileResult& result);
     void analyzeIncluded(FileResult& result, const std::vector<std::string>& units);
     void reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
                                 const std::unordered_map<std::string, std::vector<std::string>>& units);
-    void search();
     void merge();
     void collect(TypePassResult& out);
     void runOnPool(std::size_t count, const std::function<void(std::size_t)>& task);
@@ -158,17 +145,17 @@ private:
     Progress& progress;
     const std::vector<std::string> extraFiles;
     BlockingQueue<ResultPointer> results;
-    std::unique_ptr<FileManager::IFileMgr> fileMgr;
-    FileHandler fileHandler{this};
-    DirHandler dirHandler{this};
-    DoneHandler doneHandler{this};
-    // The search's own state, on the searching worker.
-    std::string currentDir;
-    std::unordered_set<std::string> posted;
+    // The walk reports each file once, so the pass keeps no set of the
+    // tree's files: only the extra files, and those of them posted (found by
+    // the walk or posted at its end), so that none is analysed twice.
+    const std::unordered_set<std::string> extraSet;
+    std::mutex extrasMutex;
+    std::unordered_set<std::string> extrasPosted;
+    WalkEvents walkEvents{this};
+    TreeWalk::ParallelWalk walk;
     // Read by the merge: the files found so far, and their number once the search is over.
     std::atomic<std::size_t> filesFound{0};
     std::atomic<std::size_t> fileCount{0};
-    bool endSent = false;              // the search's end marker is in `results`
     std::exception_ptr searchFailure;  // written before the end marker, read after it
     std::promise<TypePassResult> resultPromise;
 };

@@ -1,11 +1,13 @@
 #include "Analyze/TypeReport.h"
 
 #include "Escaping/JsonString.h"
-#include "Analyze/ReportStream.h"
+#include "Analyze/OrderedChunks.h"
 #include "Analyze/SummaryText.h"
 #include "TypeExtraction/TypeDefinition.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 namespace Analyze {
 
@@ -29,25 +31,25 @@ std::size_t displayWidth(std::string_view text)
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types)
+void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, ThreadPool* pool)
 {
-    ReportStream report(out);
-    std::string& line = report.buffer();
-    for (const TypeTable::TypeEntry& entry : types) {
-        const TypeExtraction::TypeDefinition& d = entry.definition;
-        line += "{\"name\": ";
-        Escaping::appendJsonString(line, d.name);
-        line += ", \"qualified\": ";
-        Escaping::appendJsonString(line, d.qualified);
-        line += ", \"kind\": \"";
-        line += TypeExtraction::kindName(d.kind);
-        line += "\", \"file\": ";
-        Escaping::appendJsonString(line, entry.file);
-        line += ", \"line\": ";
-        line += std::to_string(d.line);
-        line += '}';
-        report.endLine();
-    }
+    writeOrderedChunks(out, types.size(), pool, [&types](std::string& line, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TypeTable::TypeEntry& entry = types[i];
+            const TypeExtraction::TypeDefinition& d = entry.definition;
+            line += "{\"name\": ";
+            Escaping::appendJsonString(line, d.name);
+            line += ", \"qualified\": ";
+            Escaping::appendJsonString(line, d.qualified);
+            line += ", \"kind\": \"";
+            line += TypeExtraction::kindName(d.kind);
+            line += "\", \"file\": ";
+            Escaping::appendJsonString(line, entry.file);
+            line += ", \"line\": ";
+            line += std::to_string(d.line);
+            line += "}\n";
+        }
+    });
 }
 
 std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
@@ -58,44 +60,55 @@ std::string typeSummaryLine(const TypeSummary& summary, std::size_t typesFound)
 }
 
 void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
-                    Escaping::NameStyle names)
+                    Escaping::NameStyle names, ThreadPool* pool)
 {
     const auto writtenWidth = [names](const std::string& name) {
         return names == Escaping::NameStyle::Raw ? displayWidth(name) : displayWidth(Escaping::terminalSafe(name));
     };
     const std::string nameHeading = "TYPE", kindHeading = "KIND";
     std::size_t nameWidth = nameHeading.size();
-    for (const TypeTable::TypeEntry& entry : types)
-        nameWidth = std::max(nameWidth, std::min(maxNameColumn, writtenWidth(entry.definition.qualified)));
+    std::mutex widest;
+    forEachChunk(types.size(), pool, [&](std::size_t begin, std::size_t end) {
+        std::size_t width = 0;
+        for (std::size_t i = begin; i < end; ++i)
+            width = std::max(width, std::min(maxNameColumn, writtenWidth(types[i].definition.qualified)));
+        std::lock_guard<std::mutex> lock(widest);
+        nameWidth = std::max(nameWidth, width);
+    });
     const std::size_t kindWidth = 7; // "typedef", the longest kind
 
-    ReportStream report(out);
-    std::string& line = report.buffer();
+    std::string line;
     if (!types.empty()) {
         line += nameHeading;
         pad(line, nameWidth, nameHeading.size());
         line += kindHeading;
         pad(line, kindWidth, kindHeading.size());
-        line += "LOCATION";
-        report.endLine();
+        line += "LOCATION\n";
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
-    for (const TypeTable::TypeEntry& entry : types) {
-        const TypeExtraction::TypeDefinition& d = entry.definition;
-        const std::size_t nameStart = line.size();
-        Escaping::appendName(line, d.qualified, names);
-        pad(line, nameWidth, displayWidth(std::string_view(line).substr(nameStart)));
-        const std::string kind = TypeExtraction::kindName(d.kind);
-        line += kind;
-        pad(line, kindWidth, kind.size());
-        Escaping::appendName(line, entry.file, names);
-        line += ':';
-        line += std::to_string(d.line);
-        report.endLine();
-    }
+    writeOrderedChunks(out, types.size(), pool, [&](std::string& line, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TypeTable::TypeEntry& entry = types[i];
+            const TypeExtraction::TypeDefinition& d = entry.definition;
+            const std::size_t nameStart = line.size();
+            Escaping::appendName(line, d.qualified, names);
+            pad(line, nameWidth, displayWidth(std::string_view(line).substr(nameStart)));
+            const char* const kind = TypeExtraction::kindName(d.kind);
+            line += kind;
+            pad(line, kindWidth, std::char_traits<char>::length(kind));
+            Escaping::appendName(line, entry.file, names);
+            line += ':';
+            line += std::to_string(d.line);
+            line += '\n';
+        }
+    });
+    line.clear();
     if (!types.empty())
-        report.endLine();
+        line += '\n';
     line += typeSummaryLine(summary, types.size());
-    report.endLine();
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.flush();
 }
 
 } // namespace Analyze

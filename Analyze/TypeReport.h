@@ -11,6 +11,7 @@
 // says; the columns are measured on what is written.
 
 #include "Escaping/TerminalText.h"
+#include "Threads/ThreadPool.h"
 #include "TypeTable/TypeTable.h"
 
 #include <cstddef>
@@ -28,9 +29,12 @@ struct TypeSummary {
     std::size_t unlisted = 0; // folders that could not be listed
 };
 
-void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types);
+// With a pool, the lines are formatted in chunks on its workers and written
+// in order, the same bytes as without (see OrderedChunks); not to be called
+// from one of the pool's workers.
+void writeTypesJson(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, ThreadPool* pool = nullptr);
 void writeTypesText(std::ostream& out, const std::vector<TypeTable::TypeEntry>& types, const TypeSummary& summary,
-                    Escaping::NameStyle names = Escaping::NameStyle::Raw);
+                    Escaping::NameStyle names = Escaping::NameStyle::Raw, ThreadPool* pool = nullptr);
 
 // "12 files analysed, 345 types found, 0.41 s", and how many files could not
 // be read and folders not listed when there were any.
