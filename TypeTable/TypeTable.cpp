@@ -58,19 +58,33 @@ void TypeTable::runHere(std::size_t count, const std::function<void(std::size_t)
 std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
 {
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
-    NameMacros nameMacros;
+    // The macros in path order, gathered and resolved in tasks split by name.
+    std::vector<TypeExtraction::NamespaceMacros::Added> inOrder;
+    std::vector<const TypeExtraction::MacroDefinition*> definitionsInOrder;
     for (const File& f : files)
         for (const auto& m : f.macros) {
-            macros.add(m, f.path);
-            nameMacros.add(m);
+            inOrder.push_back({&m, &f.path});
+            definitionsInOrder.push_back(&m);
         }
-    macros.resolve();
+    macros.addAll(inOrder, parts, run);
+    NameMacros nameMacros;
+    nameMacros.addAll(definitionsInOrder, parts, run);
+    macros.resolve(parts, run);
 
+    // The inline namespaces' names, gathered in runs of files.
+    const std::size_t nameRuns = std::max<std::size_t>(1, std::min(parts, files.size() / 256));
+    std::vector<std::unordered_set<std::string_view>> inlineNames(nameRuns);
+    run(nameRuns, [&](std::size_t r) {
+        for (std::size_t n = files.size() * r / nameRuns; n < files.size() * (r + 1) / nameRuns; ++n)
+            for (const ScopeEvent& e : files[n].events)
+                if (e.kind == ScopeEvent::Kind::Open && e.scope == ScopeKind::InlineNamespace)
+                    inlineNames[r].insert(std::string_view(files[n].eventText).substr(e.textBegin, e.textLength));
+    });
     std::unordered_set<std::string> inlineNamespaces;
-    for (const File& f : files)
-        for (const ScopeEvent& e : f.events)
-            if (e.kind == ScopeEvent::Kind::Open && e.scope == ScopeKind::InlineNamespace)
-                inlineNamespaces.insert(f.eventText.substr(e.textBegin, e.textLength));
+    for (const auto& names : inlineNames)
+        for (std::string_view name : names)
+            inlineNamespaces.emplace(name);
+    inlineNames.clear();
     for (const auto& entry : macros.all())
         for (const MacroStep& step : entry.second)
             if (step.kind == MacroStep::Kind::Open && step.scope == ScopeKind::InlineNamespace)
