@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,7 +86,7 @@ private:
     Resolve resolve;
     static constexpr std::size_t shardCount = 64;
     struct AnswerShard {
-        std::mutex mutex;
+        std::shared_mutex mutex; // shared to read: answers are only added
         std::unordered_map<Digest, Preprocessor::ResolvedInclude, DigestHash> answers;
     };
     std::array<AnswerShard, shardCount> answerShards;

@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +36,10 @@ public:
 
 private:
     static constexpr std::size_t shardCount = 64;
+    // Every unit asks for the files that all include: those are read under
+    // a shared lock, which readers do not wait for.
     struct Shard {
-        std::mutex mutex;
+        std::shared_mutex mutex;
         std::unordered_map<Digest, FileState, DigestHash> states; // by the path's digest
     };
     Shard& shardOf(const Digest& pathDigest) { return shards[pathDigest.high % shardCount]; }
