@@ -14,6 +14,19 @@ UnitKey FactsCache::keyOf(const std::string& path, std::string_view text, const 
 {
     const Digest content = hashBytes(text);
     digests.know(path, content);
+    return keyWith(path, content, flags);
+}
+
+std::optional<UnitKey> FactsCache::keyIfRead(const std::string& path, const std::string& flags)
+{
+    const std::optional<FileState> state = digests.known(hashBytes(path));
+    if (!state || !state->readable)
+        return std::nullopt;
+    return keyWith(path, state->digest, flags);
+}
+
+UnitKey FactsCache::keyWith(const std::string& path, const Digest& content, const std::string& flags) const
+{
     UnitKey unit;
     unit.path = path;
     unit.flags = hashBytes(flags);

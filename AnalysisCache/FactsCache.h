@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     // `flags`: everything besides the text that the unit's result depends on
     // and that no input records (see SourcePreprocessor's description of them).
     UnitKey keyOf(const std::string& path, std::string_view text, const std::string& flags);
+    // The key without the text, when this run has read the file already (as
+    // another unit's input) and could: the run's first reading of a file is
+    // the one that counts. Nullopt when the text must be read.
+    std::optional<UnitKey> keyIfRead(const std::string& path, const std::string& flags);
 
     // The type pass's facts of the unit, when its entry holds.
     bool findTypes(const UnitKey& unit, TypeFacts& out);
@@ -74,6 +79,7 @@ public:
     const std::string& folder() const { return store.folder(); }
 
 private:
+    UnitKey keyWith(const std::string& path, const Digest& content, const std::string& flags) const;
     bool holds(const UnitKey& unit, const InputsView& inputs);
     // The lookup's answer now, asked once per run: `question` names it (the
     // unit's flags, the includer, the name, the form); `lookup` spells it.

@@ -23,6 +23,16 @@ FileState FileDigests::stateOf(const Digest& pathDigest, std::string_view path)
     return shard.states.emplace(pathDigest, state).first->second;
 }
 
+std::optional<FileState> FileDigests::known(const Digest& pathDigest)
+{
+    Shard& shard = shardOf(pathDigest);
+    std::shared_lock<std::shared_mutex> lock(shard.mutex);
+    auto it = shard.states.find(pathDigest);
+    if (it == shard.states.end())
+        return std::nullopt;
+    return it->second;
+}
+
 void FileDigests::know(const std::string& path, const Digest& contentDigest)
 {
     FileState state;

@@ -30,6 +30,8 @@ public:
     FileState stateOf(const std::string& path) { return stateOf(hashBytes(path), path); }
     // `pathDigest`: hashBytes(path), when the caller has it.
     FileState stateOf(const Digest& pathDigest, std::string_view path);
+    // The state already read of the file whose path has `pathDigest`, if any.
+    std::optional<FileState> known(const Digest& pathDigest);
     // What the caller read of `path` itself (a unit's own text), so that it
     // is not read again.
     void know(const std::string& path, const Digest& contentDigest);
