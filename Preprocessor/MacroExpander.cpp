@@ -351,36 +351,53 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
         more->take();
         return true;
     };
-    PPToken t;
-    if (!take(t))
+    // The tokens taken are kept once, in the arguments; what was consumed
+    // is put together from them only when the invocation cannot be expanded.
+    PPToken open;
+    std::vector<PPToken> commas; // those between arguments
+    bool closed = false;
+    const auto giveBack = [&] {
+        consumed.push_back(std::move(open));
+        for (std::size_t a = 0; a <= commas.size() && a < arguments.size(); ++a) {
+            if (a > 0)
+                consumed.push_back(std::move(commas[a - 1]));
+            for (PPToken& t : arguments[a].raw)
+                consumed.push_back(std::move(t));
+        }
+        if (closed)
+            consumed.push_back(closing);
         return false;
-    consumed.push_back(t); // the '('
+    };
+    if (!take(open))
+        return false;
     const std::size_t named = macro.parameters.size();
     arguments.emplace_back();
     int nesting = 0;
+    PPToken t;
     for (;;) {
         if (!take(t))
-            return false; // unterminated: everything read is given back
-        consumed.push_back(t);
+            return giveBack(); // unterminated: everything read is given back
         if (t.text == "(") {
             ++nesting;
         } else if (t.text == ")") {
             if (nesting == 0) {
-                closing = t;
+                closing = std::move(t);
+                closed = true;
                 break;
             }
             --nesting;
         } else if (t.text == "," && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
+            commas.push_back(std::move(t));
             arguments.emplace_back();
             continue;
         }
-        arguments.back().raw.push_back(t);
+        arguments.back().raw.push_back(std::move(t));
     }
     if (named == 0)
-        return arguments.size() == 1 && arguments[0].raw.empty();
+        return arguments.size() == 1 && arguments[0].raw.empty() ? true : giveBack();
     if (macro.variadic && arguments.size() == named - 1)
         arguments.emplace_back(); // the variable arguments left out
-    return arguments.size() == named;
+    return arguments.size() == named ? true : giveBack();
 }
 
 std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
