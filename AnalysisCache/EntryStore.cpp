@@ -122,6 +122,9 @@ void EntryStore::markUsed(const Digest& key)
     fs::last_write_time(fs::u8path(pathOf(key)), fs::file_time_type::clock::now(), e);
 }
 
+// One look at each entry's size; the times of use are read only when the
+// entries take more than the bound (a run within it, the usual one, pays
+// one file status per entry).
 void EntryStore::clean()
 {
     struct Held {
@@ -139,11 +142,9 @@ void EntryStore::clean()
         std::error_code f;
         if (it.depth() > 1 || !it->is_regular_file(f))
             continue;
-        const fs::file_time_type time = it->last_write_time(f);
-        if (f)
-            continue;
         if (endsWith(name, temporarySuffix)) {
-            if (now - time > std::chrono::hours(1))
+            const fs::file_time_type time = it->last_write_time(f);
+            if (!f && now - time > std::chrono::hours(1))
                 fs::remove(it->path(), f);
             continue;
         }
@@ -152,11 +153,17 @@ void EntryStore::clean()
         const std::uint64_t size = it->file_size(f);
         if (f)
             continue;
-        entries.push_back(Held{it->path(), size, time});
+        entries.push_back(Held{it->path(), size, {}});
         total += size;
     }
     if (total <= maxBytes)
         return;
+    for (Held& h : entries) {
+        std::error_code f;
+        h.used = fs::last_write_time(h.path, f);
+        if (f)
+            h.used = fs::file_time_type::min(); // gone or unreadable: removed first
+    }
     std::sort(entries.begin(), entries.end(), [](const Held& a, const Held& b) { return a.used < b.used; });
     for (const Held& h : entries) {
         if (total <= maxBytes / 4 * 3)

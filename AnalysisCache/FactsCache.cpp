@@ -14,6 +14,19 @@ UnitKey FactsCache::keyOf(const std::string& path, std::string_view text, const 
 {
     const Digest content = hashBytes(text);
     digests.know(path, content);
+    return keyWith(path, content, flags);
+}
+
+std::optional<UnitKey> FactsCache::keyIfRead(const std::string& path, const std::string& flags)
+{
+    const std::optional<FileState> state = digests.known(hashBytes(path));
+    if (!state || !state->readable)
+        return std::nullopt;
+    return keyWith(path, state->digest, flags);
+}
+
+UnitKey FactsCache::keyWith(const std::string& path, const Digest& content, const std::string& flags) const
+{
     UnitKey unit;
     unit.path = path;
     unit.flags = hashBytes(flags);
@@ -33,13 +46,13 @@ Preprocessor::ResolvedInclude FactsCache::answerNow(const UnitKey& unit, const D
 {
     AnswerShard& shard = answerShards[question.high % shardCount];
     {
-        std::lock_guard<std::mutex> lock(shard.mutex);
+        std::shared_lock<std::shared_mutex> lock(shard.mutex);
         auto it = shard.answers.find(question);
         if (it != shard.answers.end())
             return it->second;
     }
     const Preprocessor::ResolvedInclude answer = resolve(unit.path, lookup());
-    std::lock_guard<std::mutex> lock(shard.mutex);
+    std::lock_guard<std::shared_mutex> lock(shard.mutex);
     return shard.answers.emplace(question, answer).first->second;
 }
 

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,6 +60,10 @@ public:
     // `flags`: everything besides the text that the unit's result depends on
     // and that no input records (see SourcePreprocessor's description of them).
     UnitKey keyOf(const std::string& path, std::string_view text, const std::string& flags);
+    // The key without the text, when this run has read the file already (as
+    // another unit's input) and could: the run's first reading of a file is
+    // the one that counts. Nullopt when the text must be read.
+    std::optional<UnitKey> keyIfRead(const std::string& path, const std::string& flags);
 
     // The type pass's facts of the unit, when its entry holds.
     bool findTypes(const UnitKey& unit, TypeFacts& out);
@@ -73,6 +79,7 @@ public:
     const std::string& folder() const { return store.folder(); }
 
 private:
+    UnitKey keyWith(const std::string& path, const Digest& content, const std::string& flags) const;
     bool holds(const UnitKey& unit, const InputsView& inputs);
     // The lookup's answer now, asked once per run: `question` names it (the
     // unit's flags, the includer, the name, the form); `lookup` spells it.
@@ -85,7 +92,7 @@ private:
     Resolve resolve;
     static constexpr std::size_t shardCount = 64;
     struct AnswerShard {
-        std::mutex mutex;
+        std::shared_mutex mutex; // shared to read: answers are only added
         std::unordered_map<Digest, Preprocessor::ResolvedInclude, DigestHash> answers;
     };
     std::array<AnswerShard, shardCount> answerShards;

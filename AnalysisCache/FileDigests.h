@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,14 +30,18 @@ public:
     FileState stateOf(const std::string& path) { return stateOf(hashBytes(path), path); }
     // `pathDigest`: hashBytes(path), when the caller has it.
     FileState stateOf(const Digest& pathDigest, std::string_view path);
+    // The state already read of the file whose path has `pathDigest`, if any.
+    std::optional<FileState> known(const Digest& pathDigest);
     // What the caller read of `path` itself (a unit's own text), so that it
     // is not read again.
     void know(const std::string& path, const Digest& contentDigest);
 
 private:
     static constexpr std::size_t shardCount = 64;
+    // Every unit asks for the files that all include: those are read under
+    // a shared lock, which readers do not wait for.
     struct Shard {
-        std::mutex mutex;
+        std::shared_mutex mutex;
         std::unordered_map<Digest, FileState, DigestHash> states; // by the path's digest
     };
     Shard& shardOf(const Digest& pathDigest) { return shards[pathDigest.high % shardCount]; }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace Analyze {
@@ -169,15 +170,30 @@ void TypePass::doDone(std::exception_ptr walkFailure)
 void TypePass::analyzeFile(FileResult& result)
 {
     try {
-        FileContents contents;
-        const ReadResult read = readSource(result.file, contents);
-        result.problem = problemMessage(result.file, read);
-        if (read.outcome == ReadOutcome::Read) {
+        AnalysisCache::TypeFacts facts;
+        std::string flags;
+        std::optional<AnalysisCache::UnitKey> known;
+        bool found = false;
+        if (factsCache) {
+            flags = preprocessor.flagsOf(result.file);
+            // A file this run has read as another unit's input is not read
+            // again for its key, nor at all when its entry holds.
+            known = factsCache->keyIfRead(result.file, flags);
+            found = known && factsCache->findTypes(*known, facts);
+        }
+        if (!found) {
+            FileContents contents;
+            const ReadResult read = readSource(result.file, contents);
+            result.problem = problemMessage(result.file, read);
+            if (read.outcome != ReadOutcome::Read)
+                return;
             AnalysisCache::UnitKey unit;
-            AnalysisCache::TypeFacts facts;
-            if (factsCache)
-                unit = factsCache->keyOf(result.file, contents.text(), preprocessor.flagsOf(result.file));
-            if (!factsCache || !factsCache->findTypes(unit, facts)) {
+            if (factsCache) {
+                unit = factsCache->keyOf(result.file, contents.text(), flags);
+                if (!known || !(known->key == unit.key))
+                    found = factsCache->findTypes(unit, facts);
+            }
+            if (!found) {
                 LiveSource live = preprocessor.live(result.file, contents.text());
                 facts.types = TypeExtraction::extractTypes(live.text);
                 facts.warnings = std::move(live.warnings);
@@ -186,24 +202,24 @@ void TypePass::analyzeFile(FileResult& result)
                 if (factsCache)
                     factsCache->storeTypes(unit, live.inputs, facts);
             }
-            result.types = std::move(facts.types);
-            result.warnings = std::move(facts.warnings);
-            result.includedFiles = std::move(facts.includedFiles);
-            result.needsIncluder = result.types.callsUndefinedMacro ||
-                                   TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
-            // Every file's result is held until the table is finished: no
-            // spare capacity.
-            TypeExtraction::FileTypes& t = result.types;
-            t.definitions.shrink_to_fit();
-            t.includes.shrink_to_fit();
-            t.events.shrink_to_fit();
-            t.eventText.shrink_to_fit();
-            t.macros.shrink_to_fit();
-            if (keepDefines)
-                t.defines.shrink_to_fit();
-            else
-                t.defines = std::vector<TypeExtraction::MacroText>();
         }
+        result.types = std::move(facts.types);
+        result.warnings = std::move(facts.warnings);
+        result.includedFiles = std::move(facts.includedFiles);
+        result.needsIncluder = result.types.callsUndefinedMacro ||
+                               TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
+        // Every file's result is held until the table is finished: no
+        // spare capacity.
+        TypeExtraction::FileTypes& t = result.types;
+        t.definitions.shrink_to_fit();
+        t.includes.shrink_to_fit();
+        t.events.shrink_to_fit();
+        t.eventText.shrink_to_fit();
+        t.macros.shrink_to_fit();
+        if (keepDefines)
+            t.defines.shrink_to_fit();
+        else
+            t.defines = std::vector<TypeExtraction::MacroText>();
     } catch (...) {
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
+#include <type_traits>
 #include <utility>
 
 namespace Preprocessor {
@@ -137,6 +137,20 @@ std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
     std::vector<PreprocessorWarning> out;
     out.swap(warningList);
     return out;
+}
+
+// Most invocations are met outside any expansion: their hide set is the
+// macro's name alone, made once per macro. A definition's address may be
+// reused by a later one, so the set made is checked against its name.
+std::shared_ptr<const HideSet> MacroExpander::hideSetWith(const std::shared_ptr<const HideSet>& set,
+                                                          const MacroDefinition& macro)
+{
+    if (set && !set->empty())
+        return withName(set, macro.name);
+    std::shared_ptr<const HideSet>& alone = nameAlone[&macro];
+    if (!alone || alone->front() != macro.name)
+        alone = withName(nullptr, macro.name);
+    return alone;
 }
 
 void MacroExpander::warn(const std::string& macro, std::uint32_t at, const std::string& message)
@@ -287,9 +301,9 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
                 std::move(consumed.rbegin(), consumed.rend(), std::back_inserter(pending));
                 continue;
             }
-            hideSet = withName(intersect(tok.hideSet, closing.hideSet), def->name);
+            hideSet = hideSetWith(intersect(tok.hideSet, closing.hideSet), *def);
         } else {
-            hideSet = withName(tok.hideSet, def->name);
+            hideSet = hideSetWith(tok.hideSet, *def);
         }
         if (depth == 0 && (!tok.hideSet || tok.hideSet->empty()))
             budget.top = def->name;
@@ -337,36 +351,53 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
         more->take();
         return true;
     };
-    PPToken t;
-    if (!take(t))
+    // The tokens taken are kept once, in the arguments; what was consumed
+    // is put together from them only when the invocation cannot be expanded.
+    PPToken open;
+    std::vector<PPToken> commas; // those between arguments
+    bool closed = false;
+    const auto giveBack = [&] {
+        consumed.push_back(std::move(open));
+        for (std::size_t a = 0; a <= commas.size() && a < arguments.size(); ++a) {
+            if (a > 0)
+                consumed.push_back(std::move(commas[a - 1]));
+            for (PPToken& t : arguments[a].raw)
+                consumed.push_back(std::move(t));
+        }
+        if (closed)
+            consumed.push_back(closing);
         return false;
-    consumed.push_back(t); // the '('
+    };
+    if (!take(open))
+        return false;
     const std::size_t named = macro.parameters.size();
     arguments.emplace_back();
     int nesting = 0;
+    PPToken t;
     for (;;) {
         if (!take(t))
-            return false; // unterminated: everything read is given back
-        consumed.push_back(t);
+            return giveBack(); // unterminated: everything read is given back
         if (t.text == "(") {
             ++nesting;
         } else if (t.text == ")") {
             if (nesting == 0) {
-                closing = t;
+                closing = std::move(t);
+                closed = true;
                 break;
             }
             --nesting;
         } else if (t.text == "," && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
+            commas.push_back(std::move(t));
             arguments.emplace_back();
             continue;
         }
-        arguments.back().raw.push_back(t);
+        arguments.back().raw.push_back(std::move(t));
     }
     if (named == 0)
-        return arguments.size() == 1 && arguments[0].raw.empty();
+        return arguments.size() == 1 && arguments[0].raw.empty() ? true : giveBack();
     if (macro.variadic && arguments.size() == named - 1)
         arguments.emplace_back(); // the variable arguments left out
-    return arguments.size() == named;
+    return arguments.size() == named ? true : giveBack();
 }
 
 std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
@@ -409,16 +440,25 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     run = [&](std::size_t begin, std::size_t end) {
         const std::vector<PPToken>& body = macro.replacement;
         std::vector<PPToken> result;
+        result.reserve(end - begin);
         bool pasteNext = false;
-        auto emit = [&](std::vector<PPToken> seq, bool spaceBefore) {
-            if (seq.empty())
-                seq.push_back(placemarker());
-            seq.front().spaceBefore = spaceBefore;
+        // Appends seq[0, count) (a placemarker when empty), the first token
+        // with `spaceBefore`, pasted onto the last one when a "##" came
+        // between them. Tokens given through a pointer to const are copied,
+        // others moved.
+        auto emitRange = [&](auto* seq, std::size_t count, bool spaceBefore) {
+            constexpr bool take = !std::is_const<std::remove_pointer_t<decltype(seq)>>::value;
+            PPToken marker = placemarker();
+            if (count == 0) {
+                seq = &marker;
+                count = 1;
+            }
             std::size_t from = 0;
+            bool firstSpace = spaceBefore;
             if (pasteNext && !result.empty()) {
                 pasteNext = false;
                 PPToken& left = result.back();
-                PPToken& right = seq.front();
+                const PPToken& right = seq[0];
                 from = 1;
                 if (isPlacemarker(left)) {
                     const bool space = left.spaceBefore;
@@ -431,14 +471,20 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     if (lexOneToken(left.text + right.text, pasted)) {
                         left = std::move(pasted);
                     } else {
-                        right.spaceBefore = false; // an invalid paste: the two tokens stay
+                        firstSpace = false; // an invalid paste: the two tokens stay
                         from = 0;
                     }
                 }
             }
             pasteNext = false;
-            for (std::size_t k = from; k < seq.size(); ++k)
-                result.push_back(std::move(seq[k]));
+            for (std::size_t k = from; k < count; ++k) {
+                if constexpr (take)
+                    result.push_back(std::move(seq[k]));
+                else
+                    result.push_back(seq[k]);
+                if (k == 0)
+                    result.back().spaceBefore = firstSpace;
+            }
         };
         for (std::size_t i = begin; i < end; ++i) {
             const PPToken& t = body[i];
@@ -451,7 +497,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     if (raw.empty())
                         result.pop_back();
                     else
-                        emit(raw, body[i + 1].spaceBefore);
+                        emitRange(raw.data(), raw.size(), body[i + 1].spaceBefore);
                     ++i;
                     continue;
                 }
@@ -462,7 +508,8 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
             if (functionLike && t.text == "#" && i + 1 < end) {
                 const int p = parameterOf(body[i + 1]);
                 if (p >= 0) {
-                    emit({stringize(arguments[std::size_t(p)].raw, t.line)}, t.spaceBefore);
+                    PPToken string = stringize(arguments[std::size_t(p)].raw, t.line);
+                    emitRange(&string, 1, t.spaceBefore);
                     ++i;
                     continue;
                 }
@@ -472,7 +519,8 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     if (close > 0) {
                         if (variadicPresent())
                             content = run(i + 3, close);
-                        emit({stringize(content, t.line)}, t.spaceBefore);
+                        PPToken string = stringize(content, t.line);
+                        emitRange(&string, 1, t.spaceBefore);
                         i = close;
                         continue;
                     }
@@ -481,10 +529,12 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
             const int p = parameterOf(t);
             if (p >= 0) {
                 Argument& a = arguments[std::size_t(p)];
-                if (pasteNext || beforePaste)
-                    emit(a.raw, t.spaceBefore);
-                else
-                    emit(expanded(std::size_t(p)), t.spaceBefore);
+                if (pasteNext || beforePaste) {
+                    emitRange(std::as_const(a.raw).data(), a.raw.size(), t.spaceBefore);
+                } else {
+                    const std::vector<PPToken>& e = expanded(std::size_t(p));
+                    emitRange(e.data(), e.size(), t.spaceBefore);
+                }
                 continue;
             }
             if (variadicIndex >= 0 && t.text == "__VA_OPT__" && i + 1 < end && body[i + 1].text == "(") {
@@ -493,31 +543,35 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     std::vector<PPToken> content;
                     if (variadicPresent())
                         content = run(i + 2, close);
-                    emit(std::move(content), t.spaceBefore);
+                    emitRange(content.data(), content.size(), t.spaceBefore);
                     i = close;
                     continue;
                 }
             }
-            emit({t}, t.spaceBefore);
+            emitRange(&t, 1, t.spaceBefore);
         }
         return result;
     };
     std::vector<PPToken> result = run(0, macro.replacement.size());
 
     out.reserve(result.size());
-    // Keyed by the token's own hide set, which the value keeps alive so that
-    // its address is not reused while the map lives.
-    std::map<const HideSet*, std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    // Each distinct hide set of the tokens (few: those of the arguments)
+    // united once; the pairs keep the token's own set alive, so that its
+    // address is not reused while they are looked up.
+    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
     for (PPToken& t : result) {
         if (isPlacemarker(t))
             continue;
         if (!t.hideSet) {
             t.hideSet = hideSet;
         } else {
-            auto it = united.find(t.hideSet.get());
-            if (it == united.end())
-                it = united.emplace(t.hideSet.get(), std::make_pair(t.hideSet, unite(t.hideSet, hideSet))).first;
-            t.hideSet = it->second.second;
+            auto it = std::find_if(united.begin(), united.end(),
+                                   [&](const auto& u) { return u.first.get() == t.hideSet.get(); });
+            if (it == united.end()) {
+                united.emplace_back(t.hideSet, unite(t.hideSet, hideSet));
+                it = united.end() - 1;
+            }
+            t.hideSet = it->second;
         }
         out.push_back(std::move(t));
     }

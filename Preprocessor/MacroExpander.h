@@ -41,7 +41,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Preprocessor {
@@ -86,6 +88,7 @@ private:
                           std::vector<Argument>& arguments, PPToken& closing, std::vector<PPToken>& consumed);
     std::vector<PPToken> substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
                                     const std::shared_ptr<const HideSet>& hideSet, Budget& budget, std::size_t depth);
+    std::shared_ptr<const HideSet> hideSetWith(const std::shared_ptr<const HideSet>& set, const MacroDefinition& macro);
     bool builtin(PPToken& token);
     void warn(const std::string& macro, std::uint32_t line, const std::string& message);
 
@@ -96,6 +99,8 @@ private:
     unsigned counter = 0;
     bool hitLimit = false;
     std::vector<PreprocessorWarning> warningList;
+    // Each macro's hide set of its name alone, by its definition.
+    std::unordered_map<const MacroDefinition*, std::shared_ptr<const HideSet>> nameAlone;
 };
 
 } // namespace Preprocessor

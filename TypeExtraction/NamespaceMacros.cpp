@@ -153,6 +153,12 @@ std::string describeCut(const ExpansionCut& cut)
     return where + " expands past the limit of " + std::to_string(cut.bound) + " tokens; its expansion is cut there";
 }
 
+void NamespaceMacros::runHere(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        task(i);
+}
+
 void NamespaceMacros::add(const MacroDefinition& definition, const std::string& file)
 {
     fileOf.emplace(definition.name, file);
@@ -162,6 +168,44 @@ void NamespaceMacros::add(const MacroDefinition& definition, const std::string& 
             return;
     alternatives.push_back(definition.steps);
 }
+
+// Each task takes the names of one hash class, in the order given, into a
+// table of its own; the tables' names are disjoint, so joining them loses
+// nothing and keeps each name's alternatives in the order add() would.
+void NamespaceMacros::addAll(const std::vector<Added>& inOrder, std::size_t parts, const RunTasks& run)
+{
+    parts = std::min(parts, inOrder.size() / 4096 + 1);
+    if (parts <= 1 || !definitions.empty()) {
+        for (const Added& a : inOrder)
+            add(*a.definition, *a.file);
+        return;
+    }
+    std::vector<NamespaceMacros> shards(parts);
+    run(parts, [&](std::size_t p) {
+        NamespaceMacros& shard = shards[p];
+        const std::hash<std::string_view> hash;
+        for (const Added& a : inOrder)
+            if (hash(a.definition->name) % parts == p)
+                shard.add(*a.definition, *a.file);
+    });
+    std::size_t names = 0;
+    for (const NamespaceMacros& shard : shards)
+        names += shard.definitions.size();
+    definitions.reserve(names);
+    fileOf.reserve(names);
+    for (NamespaceMacros& shard : shards) {
+        definitions.merge(shard.definitions);
+        fileOf.merge(shard.fileOf);
+    }
+}
+
+// The expansions that need no context (nothing cut, no macro inside its own
+// expansion), kept during resolve() so each is made once.
+struct NamespaceMacros::Settled {
+    std::vector<MacroStep> steps;
+    std::size_t cost = 0; // the tokens its expansion produced
+    int height = 0;       // the levels of macros below it
+};
 
 // The state of one macro's expansion from resolve(), nested macros included.
 struct NamespaceMacros::Expansion {
@@ -190,7 +234,8 @@ struct NamespaceMacros::Expansion {
     }
 };
 
-std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int depth, Expansion& expansion)
+std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int depth, Expansion& expansion,
+                                               SettledMap& settled) const
 {
     const auto found = definitions.find(name);
     if (found == definitions.end())
@@ -229,7 +274,7 @@ std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int dept
             if (!expansion.take(1))
                 break;
             if (step.kind == MacroStep::Kind::Use) {
-                for (MacroStep& inner : settle(step.name, depth + 1, expansion))
+                for (MacroStep& inner : settle(step.name, depth + 1, expansion, settled))
                     expanded.push_back(std::move(inner));
             } else {
                 expanded.push_back(step);
@@ -249,36 +294,55 @@ std::vector<MacroStep> NamespaceMacros::settle(const std::string& name, int dept
     if (anyEmpty)
         chosen.clear();
     if (expansion.contextHits == hitsBefore)
-        settled[name] = {chosen, expansion.produced - producedBefore, expansion.deepest - depth};
+        settled[found->first] = {chosen, expansion.produced - producedBefore, expansion.deepest - depth};
     expansion.deepest = std::max(expansion.deepest, deepestBefore);
     return chosen;
 }
 
-void NamespaceMacros::resolve()
+// A name's expansion does not depend on which others are known already
+// (settle() makes a known one again where it would not fit), so the names
+// are split into contiguous runs, each expanded with its own known ones.
+void NamespaceMacros::resolve(std::size_t parts, const RunTasks& run)
 {
     resolved.clear();
     byView.clear();
-    settled.clear();
     cutList.clear();
-    // In name order: which expansions are known already then depends on the
-    // definitions alone, and so does every cut.
     std::vector<const std::string*> names;
+    names.reserve(definitions.size());
     for (const auto& entry : definitions)
         names.push_back(&entry.first);
     std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (const std::string* name : names) {
-        Expansion expansion;
-        std::vector<MacroStep> steps = settle(*name, 0, expansion);
-        if (expansion.tokensCut || expansion.nestingCut)
-            cutList.push_back(expansion.tokensCut
-                                  ? ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Tokens, maxExpansionTokens}
-                                  : ExpansionCut{fileOf[*name], *name, ExpansionCut::Limit::Nesting,
-                                                 std::size_t(maxNesting)});
-        if (!steps.empty())
-            resolved.emplace(*name, std::move(steps));
+    parts = std::max<std::size_t>(1, std::min(parts, names.size() / 1024));
+    struct Part {
+        std::vector<std::pair<const std::string*, std::vector<MacroStep>>> resolved;
+        std::vector<ExpansionCut> cuts;
+    };
+    std::vector<Part> done(parts);
+    run(parts, [&](std::size_t p) {
+        Part& out = done[p];
+        SettledMap settled;
+        for (std::size_t i = names.size() * p / parts; i < names.size() * (p + 1) / parts; ++i) {
+            const std::string& name = *names[i];
+            Expansion expansion;
+            std::vector<MacroStep> steps = settle(name, 0, expansion, settled);
+            if (expansion.tokensCut || expansion.nestingCut) {
+                const std::string& file = fileOf.find(name)->second;
+                out.cuts.push_back(expansion.tokensCut
+                                       ? ExpansionCut{file, name, ExpansionCut::Limit::Tokens, maxExpansionTokens}
+                                       : ExpansionCut{file, name, ExpansionCut::Limit::Nesting,
+                                                      std::size_t(maxNesting)});
+            }
+            if (!steps.empty())
+                out.resolved.emplace_back(&name, std::move(steps));
+        }
+    });
+    for (Part& part : done) {
+        for (auto& entry : part.resolved)
+            resolved.emplace(*entry.first, std::move(entry.second));
+        cutList.insert(cutList.end(), part.cuts.begin(), part.cuts.end());
     }
-    settled.clear();
     std::sort(cutList.begin(), cutList.end());
+    byView.reserve(resolved.size());
     for (const auto& entry : resolved)
         byView.emplace(std::string_view(entry.first), &entry.second);
 }

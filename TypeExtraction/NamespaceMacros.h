@@ -17,12 +17,16 @@
 // (each namespace opened or closed and each macro name met counts one) and
 // nests macros at most maxNesting deep. Each macro is expanded once; a
 // macro whose expansion reaches a limit is cut there and reported in cuts().
+//
+// addAll() and resolve() may split their work into tasks (by macro name,
+// and by names to expand); the result is the same for any number of tasks.
 
 #include "Scopes/ScopeKind.h"
 #include "Tokenizer/Directive.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,9 +81,22 @@ public:
     static constexpr std::size_t maxExpansionTokens = 4096;
     static constexpr int maxNesting = 16;
 
+    // Runs task(0) .. task(count - 1), in any order and on any threads, and
+    // returns when all have ended.
+    using RunTasks = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+    static void runHere(std::size_t count, const std::function<void(std::size_t)>& task);
+
     // `file`: where the definition is, named when its expansion is cut.
     void add(const MacroDefinition& definition, const std::string& file = {});
-    void resolve();
+    // What add() of each definition in turn gives, on a table that holds
+    // none yet, in up to `parts` tasks (split by name) given to `run`.
+    struct Added {
+        const MacroDefinition* definition;
+        const std::string* file;
+    };
+    void addAll(const std::vector<Added>& inOrder, std::size_t parts = 1, const RunTasks& run = runHere);
+    // Expands the names in up to `parts` tasks given to `run`.
+    void resolve(std::size_t parts = 1, const RunTasks& run = runHere);
     // The macros cut by the last resolve(), sorted by file, then name.
     const std::vector<ExpansionCut>& cuts() const { return cutList; }
 
@@ -92,18 +109,12 @@ public:
 
 private:
     struct Expansion;
-    std::vector<MacroStep> settle(const std::string& name, int depth, Expansion& expansion);
+    struct Settled;
+    using SettledMap = std::unordered_map<std::string_view, Settled>;
+    std::vector<MacroStep> settle(const std::string& name, int depth, Expansion& expansion, SettledMap& settled) const;
 
     std::unordered_map<std::string, std::vector<std::vector<MacroStep>>> definitions;
     std::unordered_map<std::string, std::string> fileOf;
-    // The expansions that need no context (nothing cut, no macro inside its
-    // own expansion), kept during resolve() so each is made once.
-    struct Settled {
-        std::vector<MacroStep> steps;
-        std::size_t cost = 0; // the tokens its expansion produced
-        int height = 0;       // the levels of macros below it
-    };
-    std::unordered_map<std::string, Settled> settled;
     std::vector<ExpansionCut> cutList;
     std::unordered_map<std::string, std::vector<MacroStep>> resolved;
     std::unordered_map<std::string_view, const std::vector<MacroStep>*> byView;

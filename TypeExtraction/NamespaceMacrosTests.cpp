@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TypeExtraction {
@@ -110,4 +112,51 @@ TEST(NamespaceMacros, ResultsAndCutsDoNotDependOnTheOrderOfDefinitions)
     EXPECT_EQ(backward.cuts()[1].macro, "E0");
     EXPECT_EQ(describeCut(backward.cuts()[1]),
               "orrisgate-analyze: z.h: macro E0 expands past the limit of 4096 tokens; its expansion is cut there");
+}
+
+// Gathered and resolved in tasks (run in reverse order, on threads of their
+// own), a tree's macros give what they give added and resolved one by one:
+// the first of two namespaces a name opens wins, an empty alternative
+// empties it, each cut is named with the file that defined the macro first.
+TEST(NamespaceMacros, SplitIntoTasksGivesTheSameMacrosAndCuts)
+{
+    std::vector<std::pair<MacroDefinition, std::string>> added;
+    for (const MacroDefinition& d : chain("E", 9, 8, close()))
+        added.push_back({d, "e.h"});
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        added.push_back({{"FIRST" + n, {open("p" + n)}}, "a" + n + ".h"});
+        added.push_back({{"EMPTIED" + n, {open("x")}}, "a" + n + ".h"});
+        added.push_back({{"FIRST" + n, {open("q" + n)}}, "b" + n + ".h"});
+        added.push_back({{"EMPTIED" + n, {}}, "b" + n + ".h"});
+        if (i % 10 == 0)
+            added.push_back({{"CUT" + n, {use("FIRST" + n), use("E2")}}, "c" + n + ".h"});
+    }
+    NamespaceMacros one;
+    for (const auto& [definition, file] : added)
+        one.add(definition, file);
+    one.resolve();
+
+    std::vector<NamespaceMacros::Added> inOrder;
+    for (const auto& [definition, file] : added)
+        inOrder.push_back({&definition, &file});
+    const NamespaceMacros::RunTasks reversedOnThreads = [](std::size_t count,
+                                                           const std::function<void(std::size_t)>& task) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = count; i-- > 0;)
+            threads.emplace_back([&task, i] { task(i); });
+        for (std::thread& t : threads)
+            t.join();
+    };
+    NamespaceMacros split;
+    split.addAll(inOrder, 7, reversedOnThreads);
+    split.resolve(7, reversedOnThreads);
+
+    EXPECT_EQ(split.all(), one.all());
+    EXPECT_EQ(split.cuts(), one.cuts());
+    ASSERT_NE(split.find("FIRST17"), nullptr);
+    EXPECT_EQ(*split.find("FIRST17"), std::vector<MacroStep>{open("p17")});
+    EXPECT_EQ(split.find("EMPTIED17"), nullptr);
+    ASSERT_EQ(split.cuts().size(), 300u + 5); // E0 to E4 and every CUT
+    EXPECT_EQ(split.cuts()[0].file, "c0.h");
 }

@@ -29,6 +29,29 @@ void NameMacros::add(const TypeExtraction::MacroDefinition& definition)
     names.emplace(definition.name, definition.steps[0].name);
 }
 
+// As NamespaceMacros::addAll: each task the names of one hash class.
+void NameMacros::addAll(const std::vector<const TypeExtraction::MacroDefinition*>& inOrder, std::size_t parts,
+                        const TypeExtraction::NamespaceMacros::RunTasks& run)
+{
+    parts = std::min(parts, inOrder.size() / 4096 + 1);
+    if (parts <= 1 || !names.empty() || !unusable.empty()) {
+        for (const TypeExtraction::MacroDefinition* m : inOrder)
+            add(*m);
+        return;
+    }
+    std::vector<NameMacros> shards(parts);
+    run(parts, [&](std::size_t p) {
+        const std::hash<std::string_view> hash;
+        for (const TypeExtraction::MacroDefinition* m : inOrder)
+            if (hash(m->name) % parts == p)
+                shards[p].add(*m);
+    });
+    for (NameMacros& shard : shards) {
+        names.merge(shard.names);
+        unusable.merge(shard.unusable);
+    }
+}
+
 std::string_view NameMacros::replace(std::string_view part) const
 {
     constexpr int maxDepth = 8;

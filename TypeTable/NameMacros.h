@@ -4,19 +4,24 @@
 // names. apply() replaces each such part of a qualified name the way the
 // compiler would. A macro that is also defined otherwise somewhere (empty,
 // or as a namespace macro) is left alone; among several identifiers the
-// first added wins, so add in a fixed order.
+// first added wins, so add in a fixed order. addAll() gives what add() of
+// each in turn gives, its work split by name into tasks.
 
 #include "TypeExtraction/NamespaceMacros.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace TypeTable {
 
 class NameMacros {
 public:
     void add(const TypeExtraction::MacroDefinition& definition);
+    // On a table that holds none yet; up to `parts` tasks given to `run`.
+    void addAll(const std::vector<const TypeExtraction::MacroDefinition*>& inOrder, std::size_t parts,
+                const TypeExtraction::NamespaceMacros::RunTasks& run);
     // "ns::TREE_NAME::type" -> "ns::rb_tree_map::type"
     std::string apply(std::string_view qualified) const;
     bool empty() const { return names.empty(); }

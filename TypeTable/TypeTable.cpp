@@ -29,6 +29,71 @@ int entryOrder(const TypeEntry& a, const TypeEntry& b)
     return int(a.definition.specialisation) - int(b.definition.specialisation);
 }
 
+// The sorted runs (in file order) as one sorted list, in up to `parts`
+// tasks given to `run`, each of which merges one range of keys from every
+// run: the ranges are cut at keys sampled from the runs, the same in every
+// run, so equal entries stay in one task, where the earlier run's come
+// first (as a stable merge of the runs in order gives them).
+template <typename Run, typename Less>
+std::vector<TypeEntry> mergeRuns(std::vector<Run>& runs, std::vector<TypeEntry> Run::*part, std::size_t parts,
+                                 const TypeTable::RunTasks& run, const Less& less)
+{
+    std::size_t total = 0;
+    for (const Run& r : runs)
+        total += (r.*part).size();
+    if (runs.size() == 1)
+        return std::move(runs[0].*part);
+    const std::size_t pieces = std::max<std::size_t>(1, std::min(parts, total / 4096));
+    std::vector<const TypeEntry*> sample;
+    for (const Run& r : runs)
+        for (std::size_t j = 1; j < pieces && !(r.*part).empty(); ++j)
+            sample.push_back(&(r.*part)[(r.*part).size() * j / pieces]);
+    std::sort(sample.begin(), sample.end(), [&](const TypeEntry* a, const TypeEntry* b) { return less(*a, *b); });
+    // bounds[p][r]: where piece p starts in run r.
+    std::vector<std::vector<std::size_t>> bounds(pieces + 1, std::vector<std::size_t>(runs.size(), 0));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::vector<TypeEntry>& list = runs[r].*part;
+        for (std::size_t p = 1; p < pieces; ++p)
+            bounds[p][r] = std::size_t(
+                std::lower_bound(list.begin(), list.end(), *sample[sample.size() * p / pieces], less) - list.begin());
+        bounds[pieces][r] = list.size();
+    }
+    std::vector<std::size_t> offsets(pieces + 1, 0);
+    for (std::size_t p = 0; p < pieces; ++p) {
+        offsets[p + 1] = offsets[p];
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            offsets[p + 1] += bounds[p + 1][r] - bounds[p][r];
+    }
+    std::vector<TypeEntry> out(total);
+    run(pieces, [&](std::size_t p) {
+        std::vector<std::size_t> at = bounds[p];
+        // A heap of the runs by their next entry, the earlier run first among equals.
+        const auto later = [&](std::size_t a, std::size_t b) {
+            const TypeEntry& x = (runs[a].*part)[at[a]];
+            const TypeEntry& y = (runs[b].*part)[at[b]];
+            return less(y, x) || (!less(x, y) && b < a);
+        };
+        std::vector<std::size_t> heap;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            if (at[r] < bounds[p + 1][r])
+                heap.push_back(r);
+        std::make_heap(heap.begin(), heap.end(), later);
+        std::size_t to = offsets[p];
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const std::size_t r = heap.back();
+            out[to++] = std::move((runs[r].*part)[at[r]++]);
+            if (at[r] < bounds[p + 1][r])
+                std::push_heap(heap.begin(), heap.end(), later);
+            else
+                heap.pop_back();
+        }
+    });
+    for (Run& r : runs)
+        r.*part = std::vector<TypeEntry>();
+    return out;
+}
+
 } // namespace
 
 using TypeExtraction::MacroStep;
@@ -58,19 +123,33 @@ void TypeTable::runHere(std::size_t count, const std::function<void(std::size_t)
 std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
 {
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.path < b.path; });
-    NameMacros nameMacros;
+    // The macros in path order, gathered and resolved in tasks split by name.
+    std::vector<TypeExtraction::NamespaceMacros::Added> inOrder;
+    std::vector<const TypeExtraction::MacroDefinition*> definitionsInOrder;
     for (const File& f : files)
         for (const auto& m : f.macros) {
-            macros.add(m, f.path);
-            nameMacros.add(m);
+            inOrder.push_back({&m, &f.path});
+            definitionsInOrder.push_back(&m);
         }
-    macros.resolve();
+    macros.addAll(inOrder, parts, run);
+    NameMacros nameMacros;
+    nameMacros.addAll(definitionsInOrder, parts, run);
+    macros.resolve(parts, run);
 
+    // The inline namespaces' names, gathered in runs of files.
+    const std::size_t nameRuns = std::max<std::size_t>(1, std::min(parts, files.size() / 256));
+    std::vector<std::unordered_set<std::string_view>> inlineNames(nameRuns);
+    run(nameRuns, [&](std::size_t r) {
+        for (std::size_t n = files.size() * r / nameRuns; n < files.size() * (r + 1) / nameRuns; ++n)
+            for (const ScopeEvent& e : files[n].events)
+                if (e.kind == ScopeEvent::Kind::Open && e.scope == ScopeKind::InlineNamespace)
+                    inlineNames[r].insert(std::string_view(files[n].eventText).substr(e.textBegin, e.textLength));
+    });
     std::unordered_set<std::string> inlineNamespaces;
-    for (const File& f : files)
-        for (const ScopeEvent& e : f.events)
-            if (e.kind == ScopeEvent::Kind::Open && e.scope == ScopeKind::InlineNamespace)
-                inlineNamespaces.insert(f.eventText.substr(e.textBegin, e.textLength));
+    for (const auto& names : inlineNames)
+        for (std::string_view name : names)
+            inlineNamespaces.emplace(name);
+    inlineNames.clear();
     for (const auto& entry : macros.all())
         for (const MacroStep& step : entry.second)
             if (step.kind == MacroStep::Kind::Open && step.scope == ScopeKind::InlineNamespace)
@@ -112,54 +191,9 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
     };
     std::vector<Run> done(runs);
     run(runs, [&](std::size_t r) { done[r] = replayRun(files.size() * r / runs, files.size() * (r + 1) / runs); });
-    // The runs of both lists are merged pairwise, level by level, in place;
-    // the merges of one level run as tasks.
-    struct List {
-        std::vector<TypeEntry> all;
-        std::vector<std::size_t> bounds{0};
-    };
-    List lists[2];
-    for (int k = 0; k < 2; ++k) {
-        std::vector<TypeEntry> Run::*part = k == 0 ? &Run::entries : &Run::declared;
-        std::size_t total = 0;
-        for (const Run& d : done)
-            total += (d.*part).size();
-        lists[k].all.reserve(total);
-        for (Run& d : done) {
-            std::move((d.*part).begin(), (d.*part).end(), std::back_inserter(lists[k].all));
-            (d.*part) = std::vector<TypeEntry>();
-            lists[k].bounds.push_back(lists[k].all.size());
-        }
-    }
+    std::vector<TypeEntry> entries = mergeRuns(done, &Run::entries, parts, run, less);
+    declared = mergeRuns(done, &Run::declared, parts, run, less);
     done.clear();
-    struct Merge {
-        std::vector<TypeEntry>* all;
-        std::size_t first, middle, last;
-    };
-    for (;;) {
-        std::vector<Merge> merges;
-        for (List& l : lists) {
-            std::vector<std::size_t> next{0};
-            for (std::size_t i = 0; i + 1 < l.bounds.size(); i += 2) {
-                if (i + 2 < l.bounds.size()) {
-                    merges.push_back(Merge{&l.all, l.bounds[i], l.bounds[i + 1], l.bounds[i + 2]});
-                    next.push_back(l.bounds[i + 2]);
-                } else {
-                    next.push_back(l.bounds[i + 1]);
-                }
-            }
-            l.bounds = std::move(next);
-        }
-        if (merges.empty())
-            break;
-        run(merges.size(), [&](std::size_t i) {
-            const Merge& m = merges[i];
-            const auto at = [&](std::size_t n) { return m.all->begin() + std::ptrdiff_t(n); };
-            std::inplace_merge(at(m.first), at(m.middle), at(m.last), less);
-        });
-    }
-    std::vector<TypeEntry> entries = std::move(lists[0].all);
-    declared = std::move(lists[1].all);
     // A definition seen twice (two conditional branches) is kept once: the
     // first of its group, the plain one before a specialisation.
     entries.erase(std::unique(entries.begin(), entries.end(),

@@ -37,8 +37,10 @@ public:
     // Runs every task on the calling thread.
     static void runHere(std::size_t count, const std::function<void(std::size_t)>& task);
 
-    // Call once, after the last add(). The files are replayed and sorted in
-    // up to `parts` tasks given to `run`; the result is the same for any
+    // Call once, after the last add(). The macros are gathered and
+    // resolved, the files replayed and sorted and the sorted runs merged in
+    // up to `parts` tasks at a time given to `run` (which is called several
+    // times, never from within a task); the result is the same for any
     // number of parts.
     std::vector<TypeEntry> finish(std::size_t parts = 1, const RunTasks& run = runHere);
     // The types only declared ("class S;"), as finish() qualified them,

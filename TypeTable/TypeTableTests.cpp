@@ -1,4 +1,5 @@
 #include "TypeTable/TypeTable.h"
+#include "TypeTable/NameMacros.h"
 
 #include "TypeExtraction/TypeExtractor.h"
 
@@ -145,4 +146,46 @@ TEST(TypeTable, FinishedInPartsIsFinishedWhole)
     ASSERT_EQ(expected.size(), 300u * 5);
     EXPECT_EQ(expected.front().definition.qualified, "H");
     EXPECT_EQ(expected.back().definition.qualified, "lib::T");
+}
+
+// Name macros gathered in tasks replace what those added one by one
+// replace: the first identifier wins, and a name also defined otherwise
+// (empty, before or after) is left alone.
+TEST(NameMacros, SplitIntoTasksReplacesTheSameNames)
+{
+    using TypeExtraction::MacroDefinition;
+    using TypeExtraction::MacroStep;
+    const auto word = [](const std::string& w) {
+        return std::vector<MacroStep>{{MacroStep::Kind::Use, TypeExtraction::ScopeKind::Namespace, w}};
+    };
+    std::vector<MacroDefinition> definitions;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        definitions.push_back({"FIRST" + n, word("a" + n)});
+        definitions.push_back({"FIRST" + n, word("b" + n)});
+        definitions.push_back({"LATER" + n, word("c" + n)});
+        definitions.push_back({"LATER" + n, {}});
+        definitions.push_back({"EARLIER" + n, {}});
+        definitions.push_back({"EARLIER" + n, word("d" + n)});
+    }
+    std::vector<const MacroDefinition*> inOrder;
+    TypeTable::NameMacros one;
+    for (const MacroDefinition& d : definitions) {
+        one.add(d);
+        inOrder.push_back(&d);
+    }
+    TypeTable::NameMacros split;
+    split.addAll(inOrder, 5, [](std::size_t count, const std::function<void(std::size_t)>& task) {
+        std::vector<std::thread> threads;
+        for (std::size_t i = count; i-- > 0;)
+            threads.emplace_back([&task, i] { task(i); });
+        for (std::thread& t : threads)
+            t.join();
+    });
+    for (int i = 0; i < 3000; i += 7) {
+        const std::string n = std::to_string(i);
+        const std::string name = "FIRST" + n + "::LATER" + n + "::EARLIER" + n;
+        EXPECT_EQ(split.apply(name), one.apply(name));
+        EXPECT_EQ(split.apply(name), "a" + n + "::LATER" + n + "::EARLIER" + n);
+    }
 }
