@@ -9,9 +9,10 @@ namespace {
 
 constexpr std::size_t maxJobs = 1024;
 
-bool parseJobs(const std::string& text, std::size_t& jobs)
+// A whole number from 1 to `most`, in decimal digits only.
+bool parseCount(const std::string& text, std::size_t most, std::size_t& count)
 {
-    if (text.empty() || text.size() > 4)
+    if (text.empty() || text.size() > std::to_string(most).size())
         return false;
     std::size_t value = 0;
     for (char c : text) {
@@ -19,25 +20,9 @@ bool parseJobs(const std::string& text, std::size_t& jobs)
             return false;
         value = value * 10 + static_cast<std::size_t>(c - '0');
     }
-    if (value == 0 || value > maxJobs)
+    if (value == 0 || value > most)
         return false;
-    jobs = value;
-    return true;
-}
-
-bool parseCacheSize(const std::string& text, std::size_t& megabytes)
-{
-    if (text.empty() || text.size() > 7)
-        return false;
-    std::size_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::size_t>(c - '0');
-    }
-    if (value == 0 || value > (std::size_t(1) << 20))
-        return false;
-    megabytes = value;
+    count = value;
     return true;
 }
 
@@ -170,7 +155,7 @@ public:
                     result.error = "unknown format \"" + value + "\" (text, json, dot, html or sarif)";
                 formatGiven = true;
             } else if (name == "-j" || name == "--jobs") {
-                if (!parseJobs(value, o.jobs))
+                if (!parseCount(value, maxJobs, o.jobs))
                     result.error = "the number of jobs must be a whole number from 1 to " + std::to_string(maxJobs) +
                                    ", not \"" + value + "\"";
             } else if (name == "-I" || name == "--include") {
@@ -229,7 +214,7 @@ public:
                 o.cacheGiven = true;
             } else if (name == "--cache-size") {
                 std::size_t megabytes = 0;
-                if (!parseCacheSize(value, megabytes))
+                if (!parseCount(value, std::size_t(1) << 20, megabytes))
                     result.error = "the cache size must be a whole number of megabytes from 1 to 1048576, not \"" +
                                    value + "\"";
                 o.cacheMegabytes = megabytes;

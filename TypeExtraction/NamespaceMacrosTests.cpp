@@ -1,11 +1,12 @@
 #include "TypeExtraction/NamespaceMacros.h"
 
+#include "TestSupport/ReversedTasks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace TypeExtraction {
@@ -140,14 +141,7 @@ TEST(NamespaceMacros, SplitIntoTasksGivesTheSameMacrosAndCuts)
     std::vector<NamespaceMacros::Added> inOrder;
     for (const auto& [definition, file] : added)
         inOrder.push_back({&definition, &file});
-    const NamespaceMacros::RunTasks reversedOnThreads = [](std::size_t count,
-                                                           const std::function<void(std::size_t)>& task) {
-        std::vector<std::thread> threads;
-        for (std::size_t i = count; i-- > 0;)
-            threads.emplace_back([&task, i] { task(i); });
-        for (std::thread& t : threads)
-            t.join();
-    };
+    const NamespaceMacros::RunTasks reversedOnThreads = TestSupport::runReversedOnThreads;
     NamespaceMacros split;
     split.addAll(inOrder, 7, reversedOnThreads);
     split.resolve(7, reversedOnThreads);

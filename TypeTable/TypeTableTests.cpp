@@ -1,13 +1,13 @@
 #include "TypeTable/TypeTable.h"
 #include "TypeTable/NameMacros.h"
 
+#include "TestSupport/ReversedTasks.h"
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -112,14 +112,7 @@ TEST(TypeTable, FinishedInPartsIsFinishedWhole)
         }
         table.add("config.h", extractTypes("#define BEGIN namespace lib {\n#define END }\n"));
     };
-    const TypeTable::TypeTable::RunTasks reversedOnThreads = [](std::size_t count,
-                                                                const std::function<void(std::size_t)>& task) {
-        std::vector<std::thread> threads;
-        for (std::size_t i = count; i-- > 0;)
-            threads.emplace_back([&task, i] { task(i); });
-        for (std::thread& t : threads)
-            t.join();
-    };
+    const TypeTable::TypeTable::RunTasks reversedOnThreads = TestSupport::runReversedOnThreads;
     // Parts large enough that the merges of one level overlap in time.
     files = 3000;
     {
@@ -175,13 +168,7 @@ TEST(NameMacros, SplitIntoTasksReplacesTheSameNames)
         inOrder.push_back(&d);
     }
     TypeTable::NameMacros split;
-    split.addAll(inOrder, 5, [](std::size_t count, const std::function<void(std::size_t)>& task) {
-        std::vector<std::thread> threads;
-        for (std::size_t i = count; i-- > 0;)
-            threads.emplace_back([&task, i] { task(i); });
-        for (std::thread& t : threads)
-            t.join();
-    });
+    split.addAll(inOrder, 5, TestSupport::runReversedOnThreads);
     for (int i = 0; i < 3000; i += 7) {
         const std::string n = std::to_string(i);
         const std::string name = "FIRST" + n + "::LATER" + n + "::EARLIER" + n;
