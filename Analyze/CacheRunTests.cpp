@@ -42,13 +42,16 @@ CacheCounts countsOf(const std::string& err)
 
 // A small tree whose types depend on what its headers define: a namespace
 // macro and a feature switch in a header, a header found through either of
-// two include folders, and units that include them.
+// two include folders, units that include them, and a header whose type a
+// macro of its includer writes (read again in the includer's unit).
 class Tree {
 public:
     Tree()
     {
         files.write("include/config.h", "#pragma once\n#define FEATURE 1\n#define OPEN_LIB namespace lib {\n#define CLOSE_LIB }\n");
         files.write("second/shadow.h", "#define SHADOWED 0\n");
+        files.write("src/needs.h", "#pragma once\nDECLARE_TYPE(Needed)\n");
+        files.write("src/includer.cpp", "#define DECLARE_TYPE(n) struct n { int v; };\n#include \"needs.h\"\n");
         for (int i = 0; i < 4; ++i)
             addUnit();
     }
@@ -118,6 +121,9 @@ public:
         }
     }
 
+    // The files a run analyses: the units, the header and its includer.
+    std::size_t fileCount() const { return units.size() + 2; }
+
     TestFolder files;
     std::vector<std::string> units;
 
@@ -172,6 +178,9 @@ TEST(CacheRuns, WarmOutputEqualsColdOutputOverRandomEdits)
                 const InProcessRun got = run(warm[r]);
                 ASSERT_EQ(got.status, expected.status) << got.err;
                 ASSERT_EQ(got.out, expected.out);
+                if (r == 0) {
+                    ASSERT_NE(expected.out.find("\"Needed\""), std::string::npos) << expected.out;
+                }
                 const CacheCounts counts = countsOf(got.err);
                 ASSERT_TRUE(counts.said) << got.err;
                 EXPECT_FALSE(countsOf(expected.err).said); // --no-cache: none
@@ -194,11 +203,11 @@ TEST(CacheRuns, AnEditReanalysesExactlyTheFilesItReaches)
     Tree tree;
     TestFolder cache;
     const std::vector<std::string> types = tree.reports(cache.path())[0];
-    ASSERT_EQ(countsOf(run(types).err).analysed, 4u);
+    ASSERT_EQ(countsOf(run(types).err).analysed, 6u);
     tree.files.write(tree.units[0], tree.files.read(tree.units[0]) + "struct More {};\n");
     CacheCounts c = countsOf(run(types).err);
     EXPECT_EQ(c.analysed, 1u);
-    EXPECT_EQ(c.fromCache, 3u);
+    EXPECT_EQ(c.fromCache, 5u);
     tree.files.write("first/shadow.h", "#define SHADOWED 1\n"); // every unit's lookup of shadow.h now ends here
     c = countsOf(run(types).err);
     EXPECT_EQ(c.analysed, 4u);
@@ -240,9 +249,9 @@ TEST(CacheRuns, DamagedEntriesAreIgnoredAndRewritten)
         TestFolder cache;
         const std::vector<std::string> types = tree.reports(cache.path())[0];
         const InProcessRun cold = run(tree.reports("")[0]);
-        ASSERT_EQ(countsOf(run(types).err).analysed, 4u);
+        ASSERT_EQ(countsOf(run(types).err).analysed, tree.fileCount());
         const std::vector<fs::path> entries = entriesIn(cache.path());
-        ASSERT_EQ(entries.size(), 4u);
+        ASSERT_EQ(entries.size(), tree.fileCount());
         std::vector<std::string> bytes;
         for (const fs::path& e : entries)
             bytes.push_back(cache.read(fs::relative(e, fs::u8path(cache.path())).u8string()));
@@ -253,10 +262,10 @@ TEST(CacheRuns, DamagedEntriesAreIgnoredAndRewritten)
         const InProcessRun warm = run(types);
         EXPECT_EQ(warm.status, cold.status);
         EXPECT_EQ(warm.out, cold.out);
-        EXPECT_EQ(countsOf(warm.err).analysed, 4u);
+        EXPECT_EQ(countsOf(warm.err).analysed, tree.fileCount());
         const InProcessRun rewritten = run(types);
         EXPECT_EQ(rewritten.out, cold.out);
-        EXPECT_EQ(countsOf(rewritten.err).fromCache, 4u);
+        EXPECT_EQ(countsOf(rewritten.err).fromCache, tree.fileCount());
     }
 }
 
@@ -277,7 +286,7 @@ TEST(CacheRuns, ACacheThatCannotBeKeptLeavesTheRunAsItWas)
         const std::size_t at = warm.err.find(said);
         ASSERT_NE(at, std::string::npos) << warm.err;
         EXPECT_EQ(warm.err.find(said, at + 1), std::string::npos) << warm.err; // once
-        EXPECT_EQ(countsOf(warm.err).analysed, 5u);
+        EXPECT_EQ(countsOf(warm.err).analysed, tree.fileCount() + 1);
     }
 }
 
@@ -298,11 +307,11 @@ TEST(CacheRuns, TheEnvironmentNamesTheCacheUnlessTheCommandLineSays)
     without.insert(without.begin(), "--no-cache");
     const InProcessRun off = run(without);
     setEnvironment("ORRISGATE_CACHE", nullptr);
-    EXPECT_EQ(countsOf(fromEnv.err).analysed, 4u);
-    EXPECT_EQ(countsOf(fromOption.err).analysed, 4u); // not the environment's entries
+    EXPECT_EQ(countsOf(fromEnv.err).analysed, tree.fileCount());
+    EXPECT_EQ(countsOf(fromOption.err).analysed, tree.fileCount()); // not the environment's entries
     EXPECT_FALSE(countsOf(off.err).said);
-    EXPECT_EQ(entriesIn(env.path()).size(), 4u);
-    EXPECT_EQ(entriesIn(option.path()).size(), 4u);
+    EXPECT_EQ(entriesIn(env.path()).size(), tree.fileCount());
+    EXPECT_EQ(entriesIn(option.path()).size(), tree.fileCount());
 }
 
 } // namespace
