@@ -18,6 +18,7 @@
 // this object posted has finished; the pool, the analysis and the Progress
 // must outlive the pass.
 
+#include "Analyze/PoolTasks.h"
 #include "Analyze/Progress.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
@@ -34,13 +35,6 @@
 #include <vector>
 
 namespace Analyze {
-
-// A ParallelFor on `pool` for the analysis's construction: the calling
-// thread runs the first task and waits for the others, which go to the
-// pool's workers (those it cannot post it runs itself). The pool must
-// outlive the returned function's calls; nothing else must hold every
-// worker while it waits.
-Dependencies::ParallelFor parallelOn(ThreadPool& pool);
 
 struct DependencyPassResult {
     DependencyGraph::FileGraph graph;

@@ -8,7 +8,6 @@
 #include "TypeExtraction/TypeExtractor.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -87,7 +86,7 @@ std::size_t walkersOf(const ThreadPool& pool)
 TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<std::string>& patterns,
                    std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
                    const ExcludedPaths* excluded)
-    : posts(pool), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
+    : posts(pool), onPool(parallelOn(pool)), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
       preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
       extraSet(this->extraFiles.begin(), this->extraFiles.end()),
       walk(root, patterns, walkersOf(pool),
@@ -271,48 +270,7 @@ void TypePass::reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
         if (it != units.end())
             work.emplace_back(r.get(), &it->second);
     }
-    runOnPool(work.size(), [&](std::size_t i) { analyzeIncluded(*work[i].first, *work[i].second); });
-}
-
-void TypePass::runOnPool(std::size_t count, const std::function<void(std::size_t)>& task)
-{
-    // The merge holds one worker; the others are idle by now and take all
-    // but the first task, which runs here. The memory they allocate comes
-    // from where the analysis freed its own.
-    std::mutex mutex;
-    std::condition_variable over;
-    std::size_t left = count > 0 ? count - 1 : 0;
-    std::exception_ptr failure;
-    const auto note = [&](std::exception_ptr e) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (e && !failure)
-            failure = e;
-    };
-    for (std::size_t i = 1; i < count; ++i)
-        posts.post([&, i] {
-            std::exception_ptr e;
-            try {
-                task(i);
-            } catch (...) {
-                e = std::current_exception();
-            }
-            note(e);
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--left == 0)
-                over.notify_all();
-            return true;
-        });
-    if (count > 0) {
-        try {
-            task(0);
-        } catch (...) {
-            note(std::current_exception());
-        }
-    }
-    std::unique_lock<std::mutex> lock(mutex);
-    over.wait(lock, [&] { return left == 0; });
-    if (failure)
-        std::rethrow_exception(failure);
+    onPool(work.size(), [&](std::size_t i) { analyzeIncluded(*work[i].first, *work[i].second); });
 }
 
 void TypePass::merge()
@@ -390,10 +348,7 @@ void TypePass::collect(TypePassResult& out)
         waiting.clear();
     }
     preprocessor.firstPassOver();
-    out.types = out.table->finish(finishWorkers, [this](std::size_t count,
-                                                        const std::function<void(std::size_t)>& task) {
-        runOnPool(count, task);
-    });
+    out.types = out.table->finish(finishWorkers, onPool);
     for (const auto& cut : out.table->expansionCuts())
         progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
     // A limit met in a header that many units include is named once.

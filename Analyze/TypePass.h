@@ -39,6 +39,7 @@
 
 #include "AnalysisCache/FactsCache.h"
 #include "Analyze/ExcludedPaths.h"
+#include "Analyze/PoolTasks.h"
 #include "Analyze/Progress.h"
 #include "Analyze/SourcePreprocessor.h"
 #include "Analyze/TrackedPosts.h"
@@ -134,9 +135,11 @@ private:
                                 const std::unordered_map<std::string, std::vector<std::string>>& units);
     void merge();
     void collect(TypePassResult& out);
-    void runOnPool(std::size_t count, const std::function<void(std::size_t)>& task);
 
     TrackedPosts posts; // first: outlives every other field
+    // The table's finish and the second readings: the merge holds one
+    // worker, the others are idle by then.
+    const Dependencies::ParallelFor onPool;
     const ExcludedPaths* excluded;
     const std::size_t finishWorkers; // threads for the table's finish: the analysing workers'
     bool keepDefines = true;
