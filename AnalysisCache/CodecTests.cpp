@@ -32,6 +32,7 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
                   std::tie(types.includes[i].name, types.includes[i].angled, types.includes[i].line));
     EXPECT_EQ(t.eventText, types.eventText);
     EXPECT_EQ(t.callsUndefinedMacro, types.callsUndefinedMacro);
+    EXPECT_EQ(t.reachesError, types.reachesError);
     ASSERT_EQ(t.events.size(), types.events.size());
     for (std::size_t i = 0; i < t.events.size(); ++i) {
         const ScopeEvent& x = t.events[i];
@@ -55,14 +56,16 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
 }
 
 // A text that gives every kind of fact: scopes, a namespace macro, an
-// inline one, conditionals, definitions of each kind, includes, #defines.
+// inline one, conditionals, definitions of each kind, includes (one inside
+// a namespace), #defines, an #error.
 const char* const sample = "#include <vector>\n#include \"own.h\"\n"
                            "#define NS_BEGIN namespace lib { inline namespace v1 {\n"
                            "#define NS_END } }\n#define MAKE(T) ns::T other::U\n"
                            "NS_BEGIN\nnamespace detail { struct Base {}; }\n"
                            "#if defined(WIN)\nclass Win;\n#else\nclass Posix : public detail::Base { enum E { a }; };\n#endif\n"
                            "template <class T> struct hash; template <> struct hash<int> {};\n"
-                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n";
+                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n"
+                           "namespace inner {\n#include \"part.h\"\n}\n#error not alone\n";
 
 FileTypes sampleTypes()
 {
@@ -71,7 +74,8 @@ FileTypes sampleTypes()
     EXPECT_FALSE(t.events.empty());
     EXPECT_FALSE(t.macros.empty());
     EXPECT_FALSE(t.defines.empty());
-    EXPECT_EQ(t.includes.size(), 2u);
+    EXPECT_EQ(t.includes.size(), 3u);
+    EXPECT_TRUE(t.reachesError);
     return t;
 }
 
@@ -149,7 +153,8 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     } cases[] = {
         {"kind of type", 4 + 8, 9},
         {"definition flag", 4 + 8 + 1 + 4, 2},
-        {"event kind", event, 7},
+        {"event kind", event, 8},
+        {"include event without the include", event, 7},
         {"scope kind", event + 1, 6},
         {"event text past the end", event + 3, 1},
         {"definition index past the end", event + 11, 1},

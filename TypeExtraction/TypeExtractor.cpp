@@ -118,6 +118,11 @@ public:
 
     void conditional(const Scopes::ScopeWalker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
     {
+        // Decided conditionals are blank in the live text: every one left is undecided.
+        if (kind == Tokenizer::DirectiveKind::If)
+            ++undecidedConditionals;
+        else if (kind == Tokenizer::DirectiveKind::Endif && undecidedConditionals > 0)
+            --undecidedConditionals;
         ScopeEvent e;
         e.kind = kind == Tokenizer::DirectiveKind::If     ? ScopeEvent::Kind::If
                  : kind == Tokenizer::DirectiveKind::Endif ? ScopeEvent::Kind::Endif
@@ -135,7 +140,16 @@ public:
             if (auto words = readMacroWords(source, d))
                 (words->words.empty() ? silentDefines : out.defines).push_back(std::move(*words));
         } else if (d.kind == Tokenizer::DirectiveKind::Include) {
+            const std::size_t before = out.includes.size();
             include(source, d, token.line);
+            if (out.includes.size() > before) {
+                ScopeEvent e;
+                e.kind = ScopeEvent::Kind::Include;
+                e.definition = std::uint32_t(before);
+                out.events.push_back(e);
+            }
+        } else if (d.name == "error" && undecidedConditionals == 0) {
+            out.reachesError = true;
         }
     }
 
@@ -195,6 +209,7 @@ private:
     // A word that starts a declaration, while its token and the next are seen.
     std::string_view callWord;
     int callWordTokens = 0;
+    int undecidedConditionals = 0; // open #if chains in the live text
     Token previous;       // the last two code tokens
     Token beforePrevious;
     std::unordered_map<std::uint32_t, std::string_view> classNames; // by frame serial
