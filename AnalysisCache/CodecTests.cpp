@@ -23,8 +23,10 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
     for (std::size_t i = 0; i < t.definitions.size(); ++i) {
         const TypeDefinition& x = t.definitions[i];
         const TypeDefinition& y = types.definitions[i];
-        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration, x.refersTo),
-                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration, y.refersTo));
+        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration, x.usingDeclaration,
+                           x.refersTo),
+                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration, y.usingDeclaration,
+                           y.refersTo));
     }
     ASSERT_EQ(t.includes.size(), types.includes.size());
     for (std::size_t i = 0; i < t.includes.size(); ++i)
@@ -65,7 +67,7 @@ const char* const sample = "#include <vector>\n#include \"own.h\"\n"
                            "#if defined(WIN)\nclass Win;\n#else\nclass Posix : public detail::Base { enum E { a }; };\n#endif\n"
                            "template <class T> struct hash; template <> struct hash<int> {};\n"
                            "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n"
-                           "namespace inner {\n#include \"part.h\"\n}\n#error not alone\n";
+                           "namespace inner {\n#include \"part.h\"\nusing lib::detail::Base;\n}\n#error not alone\n";
 
 FileTypes sampleTypes()
 {
@@ -76,6 +78,7 @@ FileTypes sampleTypes()
     EXPECT_FALSE(t.defines.empty());
     EXPECT_EQ(t.includes.size(), 3u);
     EXPECT_TRUE(t.reachesError);
+    EXPECT_TRUE(t.definitions.back().usingDeclaration);
     return t;
 }
 
@@ -143,9 +146,9 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     ASSERT_TRUE(decodeTypeFacts(encodeTypeFacts(base, {}), out));
 
     // Offsets of the first event's fields in the encoding of `base`: one
-    // definition (4 + 4 + 1 + 4 + 1 + 1 + 4 bytes after the count), no
+    // definition (4 + 4 + 1 + 4 + 1 + 1 + 1 + 4 bytes after the count), no
     // includes (4), the text (4 + 2), the events' count (4).
-    const std::size_t event = 4 + 19 + 4 + 6 + 4;
+    const std::size_t event = 4 + 20 + 4 + 6 + 4;
     struct Case {
         const char* what;
         std::size_t offset;

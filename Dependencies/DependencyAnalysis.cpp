@@ -88,11 +88,12 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const IncludeSight visible(known ? &*data->graph : nullptr, self);
     // The rest of the units is needed only where the includes see no
     // definition, so it is made when first asked for.
-    auto context = [this, known, self] {
-        return known ? data->graph->context(self) : UnitOrder();
+    const auto scope = data->enclosing.find(file);
+    const bool fragment = scope != data->enclosing.end();
+    auto context = [this, known, self, fragment] {
+        return known ? data->graph->context(self, fragment) : UnitOrder();
     };
 
-    const auto scope = data->enclosing.find(file);
     UseScanner scanner(*data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
                        data->macroUses->empty() ? nullptr : &*data->macroUses,
                        scope == data->enclosing.end() ? std::string() : scope->second);
