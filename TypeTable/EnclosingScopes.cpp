@@ -9,7 +9,7 @@ namespace TypeTable {
 namespace {
 
 // One file whose scope is being found: its sites in order, the next to
-// take, and the scope of the first site so far.
+// take, and the scope they agree on so far.
 struct Work {
     const std::string* file;
     std::vector<const IncludeSite*> ordered;
@@ -36,11 +36,16 @@ enclosingScopes(const std::unordered_map<std::string, std::vector<IncludeSite>>&
         });
         stack.push_back(std::move(w));
     };
-    for (const auto& entry : sites) {
-        if (known.count(entry.first) != 0)
+    // In path order, so that an include cycle is cut at the same place in every run.
+    std::vector<const std::string*> files;
+    for (const auto& entry : sites)
+        files.push_back(&entry.first);
+    std::sort(files.begin(), files.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (const std::string* file : files) {
+        if (known.count(*file) != 0)
             continue;
         std::vector<Work> stack;
-        start(entry.first, stack);
+        start(*file, stack);
         while (!stack.empty()) {
             Work& w = stack.back();
             bool done = w.next == w.ordered.size();
@@ -60,7 +65,9 @@ enclosingScopes(const std::unordered_map<std::string, std::vector<IncludeSite>>&
                     scope += "::";
                 scope += site.scope;
                 ++w.next;
-                if (scope.empty()) {
+                // Read in two different scopes, or at the global scope
+                // somewhere: the text has no one place, and keeps its own names.
+                if (scope.empty() || (!w.first.empty() && scope != w.first)) {
                     w.first.clear();
                     done = true;
                 } else if (w.first.empty()) {

@@ -2,11 +2,11 @@
 // enclosingScopes: the scope that each file's text lies in, from the places
 // that include it. An #include puts the included text where the directive
 // stands, so a header included inside `namespace lib {` defines `lib::T`
-// for its `struct T {}`. A file whose includes in the tree all stand in
-// some namespace or class (or in a file that itself lies in one) takes the
-// scope of its first includer by path, then line; one that some file
-// includes at the global scope keeps its own names, as a compiler reading it
-// alone would give.
+// for its `struct T {}`. A file whose includes in the tree all stand in one
+// same namespace or class (directly, or in a file that itself lies there)
+// takes that scope; one that some file includes at the global scope, or
+// that two includes put in different scopes, keeps its own names, as a
+// compiler reading it alone would give.
 
 #include <cstdint>
 #include <string>
