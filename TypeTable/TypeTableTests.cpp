@@ -115,8 +115,14 @@ TEST(TypeTable, AFileIncludedInsideAScopeTakesThatScope)
     table.addIncludedFiles("other.h", {{"shared.h", 1}});
     table.add("inner.h", extractTypes("namespace lib {\n#include \"shared.h\"\n}\n"));
     table.addIncludedFiles("inner.h", {{"shared.h", 2}});
+    // Included in two different namespaces: no one place either.
+    table.add("twice.h", extractTypes("struct Twice {};\n"));
+    table.add("x.h", extractTypes("namespace x {\n#include \"twice.h\"\n}\n"));
+    table.addIncludedFiles("x.h", {{"twice.h", 2}});
+    table.add("y.h", extractTypes("namespace y {\n#include \"twice.h\"\n}\n"));
+    table.addIncludedFiles("y.h", {{"twice.h", 2}});
     EXPECT_EQ(render(table.finish()),
-              "Local@body.h:1, Shared@shared.h:1, Top@top.h:1, lib::Outer@owner.h:6, lib::Outer::size_type@members.h:1, "
+              "Local@body.h:1, Shared@shared.h:1, Top@top.h:1, Twice@twice.h:1, lib::Outer@owner.h:6, lib::Outer::size_type@members.h:1, "
               "lib::detail::More@more.h:1, lib::detail::Piece@part.h:2");
     const std::vector<std::pair<std::string, std::string>> scopes = {
         {"members.h", "lib::Outer"}, {"more.h", "lib::detail"}, {"part.h", "lib::detail"}};
