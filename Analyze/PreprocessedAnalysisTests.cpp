@@ -344,7 +344,8 @@ TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)
 const Files fragments = {
     {"base.h", "#pragma once\nnamespace lib { struct Base {}; }\n"},
     {"owner.h", "#define OWNER_H\n#define PART_MAX 3\n#include \"base.h\"\nnamespace lib {\nstruct Handle {};\n"
-                "namespace detail {\n#include \"part.h\"\n}\n}\n"},
+                "namespace detail {\n#include \"part.h\"\n}\n}\n#include \"tail.h\"\n"},
+    {"tail.h", "struct Tail {};\n"},
     {"part.h", "#ifndef OWNER_H\n#error include owner.h instead\n#endif\n#include \"more.h\"\n"
                "struct Piece : Base { Handle h; };\n#if PART_MAX >= 2\nstruct Extra {};\n#endif\n"},
     {"more.h", "struct More { Base* b; };\n"},
@@ -354,7 +355,7 @@ TEST(PreprocessedAnalysis, HeadersReadWhereTheyAreIncluded)
 {
     checkTypes({
         {"in the includer's scope and with its macros", fragments, {},
-         "lib::Base@2 lib::Handle@5 lib::detail::Extra@7 lib::detail::More@1 lib::detail::Piece@5"},
+         "Tail@1 lib::Base@2 lib::Handle@5 lib::detail::Extra@7 lib::detail::More@1 lib::detail::Piece@5"},
     });
     checkDependencies({
         {"seeing the includer's code before the include", fragments, {},

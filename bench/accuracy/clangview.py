@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "11"
+VERSION = "12"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -74,7 +74,7 @@ REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
 FUNCTION_KINDS = {K.FUNCTION_DECL.value, K.CXX_METHOD.value}
 TYPED_KINDS = FUNCTION_KINDS | {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
                                 K.TYPEDEF_DECL.value, K.TYPE_ALIAS_DECL.value,
-                                K.CXX_BASE_SPECIFIER.value}
+                                K.CXX_BASE_SPECIFIER.value, K.TEMPLATE_NON_TYPE_PARAMETER.value}
 TK = ci.TypeKind
 POINTEE_TYPES = {TK.POINTER, TK.LVALUEREFERENCE, TK.RVALUEREFERENCE}
 ARRAY_TYPES = {TK.CONSTANTARRAY, TK.INCOMPLETEARRAY}
@@ -320,7 +320,8 @@ def _named_through_using(n):
     """The type that the type written in declaration n names through a
     using-declaration, when libclang gives no reference for it: n's type
     (a function's result, a typedef's underlying type) without pointers,
-    references, arrays and qualifiers is the sugar of a using-declaration
+    references, arrays, qualifiers and the parameters of a function type
+    (its result) is the sugar of a using-declaration
     (an unexposed type that is no template and whose canonical type is a
     class or enum), and no reference child of n names that type."""
     k = n._kind_id
@@ -339,6 +340,8 @@ def _named_through_using(n):
                 t = t.element_type
             elif tk == TK.ELABORATED:
                 t = t.get_named_type()
+            elif tk == TK.FUNCTIONPROTO:
+                t = t.get_result()
             else:
                 break
         if t.kind != TK.UNEXPOSED or "<" in t.spelling or "(" in t.spelling:

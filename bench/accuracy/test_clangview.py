@@ -56,13 +56,17 @@ struct User { Fwd* f; Def d; };
     # reference for unless the type is a template; a type only deduced is
     # no reference.
     "plain.h": """#pragma once
-namespace lib { namespace impl { class Plain {}; } using impl::Plain; }
+namespace lib { namespace impl { class Plain {}; } using impl::Plain; enum Mode { fast }; }
 """,
     "through.h": """#pragma once
 #include "plain.h"
 namespace lib { void take(const Plain* p); typedef Plain Same; }
 lib::Plain made;
 inline lib::Plain make() { return {}; }
+""",
+    "kinds.h": """#pragma once
+#include "plain.h"
+namespace lib2 { using lib::Mode; template <Mode M> struct Tuned {}; void call(lib::Plain (*f)()); }
 """,
     "deduce.h": """#pragma once
 #include "through.h"
@@ -134,6 +138,7 @@ class CompilerViewTest(unittest.TestCase):
                  for (a, b), t in self.view.edges.items()}
         self.assertEqual(names, {("spec.h", "primary.h"): {"lib::X", "lib::Y", "lib::outer"},
                                  ("through.h", "plain.h"): {"lib::impl::Plain"},
+                                 ("kinds.h", "plain.h"): {"lib::impl::Plain", "lib::Mode"},
                                  ("user.h", "fwd.h"): {"lib::Fwd"},
                                  ("user.h", "def.h"): {"lib::Def"}})
         self.assertEqual(self.view.declared_only, {(self.path("user.h"), self.path("fwd.h"))})
