@@ -23,8 +23,10 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
     for (std::size_t i = 0; i < t.definitions.size(); ++i) {
         const TypeDefinition& x = t.definitions[i];
         const TypeDefinition& y = types.definitions[i];
-        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration, x.refersTo),
-                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration, y.refersTo));
+        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration, x.usingDeclaration,
+                           x.refersTo),
+                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration, y.usingDeclaration,
+                           y.refersTo));
     }
     ASSERT_EQ(t.includes.size(), types.includes.size());
     for (std::size_t i = 0; i < t.includes.size(); ++i)
@@ -32,6 +34,7 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
                   std::tie(types.includes[i].name, types.includes[i].angled, types.includes[i].line));
     EXPECT_EQ(t.eventText, types.eventText);
     EXPECT_EQ(t.callsUndefinedMacro, types.callsUndefinedMacro);
+    EXPECT_EQ(t.reachesError, types.reachesError);
     ASSERT_EQ(t.events.size(), types.events.size());
     for (std::size_t i = 0; i < t.events.size(); ++i) {
         const ScopeEvent& x = t.events[i];
@@ -55,14 +58,16 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
 }
 
 // A text that gives every kind of fact: scopes, a namespace macro, an
-// inline one, conditionals, definitions of each kind, includes, #defines.
+// inline one, conditionals, definitions of each kind, includes (one inside
+// a namespace), #defines, an #error.
 const char* const sample = "#include <vector>\n#include \"own.h\"\n"
                            "#define NS_BEGIN namespace lib { inline namespace v1 {\n"
                            "#define NS_END } }\n#define MAKE(T) ns::T other::U\n"
                            "NS_BEGIN\nnamespace detail { struct Base {}; }\n"
                            "#if defined(WIN)\nclass Win;\n#else\nclass Posix : public detail::Base { enum E { a }; };\n#endif\n"
                            "template <class T> struct hash; template <> struct hash<int> {};\n"
-                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n";
+                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n"
+                           "namespace inner {\n#include \"part.h\"\nusing lib::detail::Base;\n}\n#error not alone\n";
 
 FileTypes sampleTypes()
 {
@@ -71,7 +76,9 @@ FileTypes sampleTypes()
     EXPECT_FALSE(t.events.empty());
     EXPECT_FALSE(t.macros.empty());
     EXPECT_FALSE(t.defines.empty());
-    EXPECT_EQ(t.includes.size(), 2u);
+    EXPECT_EQ(t.includes.size(), 3u);
+    EXPECT_TRUE(t.reachesError);
+    EXPECT_TRUE(t.definitions.back().usingDeclaration);
     return t;
 }
 
@@ -139,9 +146,9 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     ASSERT_TRUE(decodeTypeFacts(encodeTypeFacts(base, {}), out));
 
     // Offsets of the first event's fields in the encoding of `base`: one
-    // definition (4 + 4 + 1 + 4 + 1 + 1 + 4 bytes after the count), no
+    // definition (4 + 4 + 1 + 4 + 1 + 1 + 1 + 4 bytes after the count), no
     // includes (4), the text (4 + 2), the events' count (4).
-    const std::size_t event = 4 + 19 + 4 + 6 + 4;
+    const std::size_t event = 4 + 20 + 4 + 6 + 4;
     struct Case {
         const char* what;
         std::size_t offset;
@@ -149,7 +156,8 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     } cases[] = {
         {"kind of type", 4 + 8, 9},
         {"definition flag", 4 + 8 + 1 + 4, 2},
-        {"event kind", event, 7},
+        {"event kind", event, 8},
+        {"include event without the include", event, 7},
         {"scope kind", event + 1, 6},
         {"event text past the end", event + 3, 1},
         {"definition index past the end", event + 11, 1},

@@ -10,7 +10,7 @@ using namespace TypeExtraction;
 
 constexpr std::uint8_t lastTypeKind = static_cast<std::uint8_t>(TypeKind::Alias);
 constexpr std::uint8_t lastScopeKind = static_cast<std::uint8_t>(ScopeKind::Code);
-constexpr std::uint8_t lastEventKind = static_cast<std::uint8_t>(ScopeEvent::Kind::Endif);
+constexpr std::uint8_t lastEventKind = static_cast<std::uint8_t>(ScopeEvent::Kind::Include);
 constexpr std::uint8_t lastStepKind = static_cast<std::uint8_t>(MacroStep::Kind::Use);
 
 // An enumerator read back, or a failed reader when it is out of range.
@@ -46,6 +46,7 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
         out.u32(d.line);
         out.u8(d.specialisation);
         out.u8(d.declaration);
+        out.u8(d.usingDeclaration);
         out.u32(static_cast<std::uint32_t>(d.refersTo.size()));
         for (const std::string& r : d.refersTo)
             out.text(r);
@@ -90,6 +91,7 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
         out.text(w.message);
     }
     out.u8(t.callsUndefinedMacro);
+    out.u8(t.reachesError);
     out.u32(static_cast<std::uint32_t>(includedFiles.size()));
     for (const auto& [path, line] : includedFiles) {
         out.text(path);
@@ -113,6 +115,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         d.line = in.u32();
         d.specialisation = flag(in);
         d.declaration = flag(in);
+        d.usingDeclaration = flag(in);
         d.refersTo.resize(in.count(4));
         for (std::string& r : d.refersTo)
             r = in.text();
@@ -135,6 +138,8 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         if (e.textBegin > t.eventText.size() || e.textLength > t.eventText.size() - e.textBegin)
             in.fail();
         if (e.kind == ScopeEvent::Kind::Definition && e.definition >= t.definitions.size())
+            in.fail();
+        if (e.kind == ScopeEvent::Kind::Include && e.definition >= t.includes.size())
             in.fail();
     }
     t.macros.resize(in.count(8));
@@ -161,6 +166,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         w.message = in.text();
     }
     t.callsUndefinedMacro = flag(in);
+    t.reachesError = flag(in);
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles(in.count(8));
     for (auto& [path, line] : includedFiles) {
         path = in.text();

@@ -338,4 +338,35 @@ TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)
     EXPECT_NE(missing.err.find("none.json"), std::string::npos) << missing.err;
 }
 
+// A header that stops its own unit with an #error, or that its includer
+// includes inside a namespace, is read where it is included: with the
+// includer's macros, in the includer's scope, seeing the includer's code.
+const Files fragments = {
+    {"base.h", "#pragma once\nnamespace lib { struct Base {}; }\n"},
+    {"owner.h", "#define OWNER_H\n#define PART_MAX 3\n#include \"base.h\"\nnamespace lib {\nstruct Handle {};\n"
+                "namespace detail {\n#include \"part.h\"\n}\n}\n#include \"tail.h\"\n"},
+    {"tail.h", "struct Tail {};\n"},
+    {"part.h", "#ifndef OWNER_H\n#error include owner.h instead\n#endif\n#include \"more.h\"\n"
+               "struct Piece : Base { Handle h; };\n#if PART_MAX >= 2\nstruct Extra {};\n#endif\n"},
+    {"more.h", "struct More { Base* b; };\n"},
+};
+
+TEST(PreprocessedAnalysis, HeadersReadWhereTheyAreIncluded)
+{
+    checkTypes({
+        {"in the includer's scope and with its macros", fragments, {},
+         "Tail@1 lib::Base@2 lib::Handle@5 lib::detail::Extra@7 lib::detail::More@1 lib::detail::Piece@5"},
+    });
+    checkDependencies({
+        {"seeing the includer's code before the include", fragments, {},
+         "more.h>base.h: [\"lib::Base\"]; part.h>base.h: [\"lib::Base\"]; part.h>owner.h: [\"lib::Handle\"]"},
+        {"a name that a using-declaration brings into a namespace",
+         {{"impl.h", "namespace lib { namespace impl { template <class T> class Box {}; class Plain {}; } }\n"},
+          {"api.h", "#include \"impl.h\"\nnamespace lib { inline namespace v1 { using impl::Box; using impl::Plain; } }\n"},
+          {"user.h", "#include \"api.h\"\nlib::Box<int> b;\nlib::Plain p;\n"}},
+         {},
+         "user.h>impl.h: [\"lib::impl::Box\", \"lib::impl::Plain\"]"},
+    });
+}
+
 } // namespace

@@ -205,7 +205,7 @@ void TypePass::analyzeFile(FileResult& result)
         result.types = std::move(facts.types);
         result.warnings = std::move(facts.warnings);
         result.includedFiles = std::move(facts.includedFiles);
-        result.needsIncluder = result.types.callsUndefinedMacro ||
+        result.needsIncluder = result.types.callsUndefinedMacro || result.types.reachesError ||
                                TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
         // Every file's result is held until the table is finished: no
         // spare capacity.
@@ -241,7 +241,7 @@ void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string
         if (!live)
             continue;
         TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
-        const bool settled = !types.callsUndefinedMacro &&
+        const bool settled = !types.callsUndefinedMacro && !types.reachesError &&
                              !TypeExtraction::namesScopeOrDefinition(types, live->definedInDeadBranches);
         // The first unit that enters the file serves unless a later one
         // defines all that the file needs.
@@ -313,6 +313,7 @@ void TypePass::collect(TypePassResult& out)
                 for (auto& included : r->includedFiles)
                     if (included.first != r->file)
                         includedBy[included.first].push_back(r->file);
+                out.table->addIncludedFiles(r->file, std::move(r->includedFiles));
                 r->includedFiles = {};
                 out.files.push_back(r->file);
                 if (r->needsIncluder) {

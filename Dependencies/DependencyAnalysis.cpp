@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace Dependencies {
 
@@ -30,7 +31,8 @@ struct DependencyAnalysis::Data {
     Data(const std::vector<TypeTable::TypeEntry>& definitions, const std::vector<TypeTable::TypeEntry>& declarations,
          const FileIncludes& includes, const TypeExtraction::NamespaceMacros* namespaceMacros,
          const std::string& root, const std::vector<std::string>& includeDirs, const FileDefines& defines,
-         const ParallelFor& parallel)
+         const ParallelFor& parallel, const std::vector<std::pair<std::string, std::string>>& scopes = {})
+        : enclosing(scopes.begin(), scopes.end())
     {
         // The graph and the index, and what needs neither, at once.
         MacroUses::Names names;
@@ -55,13 +57,14 @@ struct DependencyAnalysis::Data {
     std::optional<TypeIndex> index;
     TypeExtraction::NamespaceMacros macros;
     std::optional<MacroUses> macroUses;
+    std::unordered_map<std::string, std::string> enclosing; // file -> the scope its text lies in
 };
 
 DependencyAnalysis::DependencyAnalysis(const std::vector<TypeTable::TypeEntry>& table,
                                        const TypeTable::TypeTable& merged, std::string root,
                                        std::vector<std::string> includeDirs, const ParallelFor& parallel)
     : data(std::make_unique<const Data>(table, merged.declarations(), merged.includes(), &merged.namespaceMacros(),
-                                        root, includeDirs, merged.defines(), parallel))
+                                        root, includeDirs, merged.defines(), parallel, merged.enclosingScopes()))
 {
 }
 
@@ -85,12 +88,15 @@ FileDependencies DependencyAnalysis::analyzeFile(const std::string& file, std::s
     const IncludeSight visible(known ? &*data->graph : nullptr, self);
     // The rest of the units is needed only where the includes see no
     // definition, so it is made when first asked for.
-    auto context = [this, known, self] {
-        return known ? data->graph->context(self) : UnitOrder();
+    const auto scope = data->enclosing.find(file);
+    const bool fragment = scope != data->enclosing.end();
+    auto context = [this, known, self, fragment] {
+        return known ? data->graph->context(self, fragment) : UnitOrder();
     };
 
     UseScanner scanner(*data->index, self, visible, context, data->macros.empty() ? nullptr : &data->macros,
-                       data->macroUses->empty() ? nullptr : &*data->macroUses);
+                       data->macroUses->empty() ? nullptr : &*data->macroUses,
+                       scope == data->enclosing.end() ? std::string() : scope->second);
     // The text is the file's live text: the branches its macros decide are
     // gone already, and directives use nothing.
     scanner.scan(source);

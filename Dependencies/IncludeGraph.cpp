@@ -262,7 +262,7 @@ struct ContextScratch {
 
 } // namespace
 
-UnitOrder IncludeGraph::context(std::size_t file) const
+UnitOrder IncludeGraph::context(std::size_t file, bool fragment) const
 {
     if (includers[file].empty())
         return {};
@@ -340,7 +340,7 @@ UnitOrder IncludeGraph::context(std::size_t file) const
         const auto& parentIncludes = includes[parent];
         // A file included last, after its includer's own code (an
         // implementation file at the end of a header), sees that code.
-        if (parentIncludes[position] == file && position + 1 == parentIncludes.size() && unread(parent))
+        if (parentIncludes[position] == file && (fragment || position + 1 == parentIncludes.size()) && unread(parent))
             place(parent);
         for (std::size_t earlier = readUpTo(parent); earlier < position && budget != 0; ++earlier)
             readFrom(parentIncludes[earlier]);

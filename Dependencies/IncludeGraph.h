@@ -95,8 +95,12 @@ public:
     // they include), nearest includers first: beyond that (files that sit in
     // huge include cycles or are included from thousands of places) the
     // units are cut where the walk stopped.
+    // `fragment`: `file` is included inside its includers' code (a namespace
+    // or class body they open), so their own text before the directive is
+    // read before it: each direct includer counts, placed as the
+    // implementation file's includer above.
     static constexpr std::size_t maxContextSteps = 16384;
-    UnitOrder context(std::size_t file) const;
+    UnitOrder context(std::size_t file, bool fragment = false) const;
 
 private:
     // Files other than the analysed ones, whether they exist on disk: one

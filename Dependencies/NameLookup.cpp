@@ -108,7 +108,7 @@ LookupChoice NameLookup::findMember(const std::string& qualifier, std::string_vi
 }
 
 LookupChoice NameLookup::findWritten(const std::vector<std::string>& scopes, const std::string& written,
-                                     bool excludeOwn) const
+                                     bool excludeOwn, int redirects) const
 {
     // What this file includes first; the rest of its units only when that
     // gives nothing and the file does not declare the name itself.
@@ -125,7 +125,42 @@ LookupChoice NameLookup::findWritten(const std::vector<std::string>& scopes, con
     choice = findIn(scopes, written, excludeOwn, true);
     if (!choice.qualified.empty())
         return choice;
-    return findDeclared(scopes, written, true);
+    choice = findDeclared(scopes, written, true);
+    if (!choice.qualified.empty())
+        return choice;
+    return findRedirected(scopes, written, excludeOwn, redirects);
+}
+
+// A using-declaration in sight, in the innermost scope that has one: what it
+// names, looked up around it (a leading "::" in the global scope only).
+LookupChoice NameLookup::findRedirected(const std::vector<std::string>& scopes, const std::string& written,
+                                        bool excludeOwn, int redirects) const
+{
+    if (redirects >= maxMemberDepth)
+        return {};
+    for (const auto& scope : scopes) {
+        const std::string qualified = scoped(scope, written);
+        const TypeIndex::Definition* definition = index.find(qualified);
+        if (definition == nullptr || definition->redirectors.empty())
+            continue;
+        const bool inSight = std::any_of(definition->redirectors.begin(), definition->redirectors.end(),
+                                         [&](std::size_t f) {
+                                             return f == sight.file ||
+                                                    (sight.included != nullptr && sight.included->sees(f)) ||
+                                                    inContext(f);
+                                         });
+        if (!inSight)
+            continue;
+        for (const std::string& target : definition->refersTo) {
+            const bool global = target.rfind("::", 0) == 0;
+            const LookupChoice named =
+                findWritten(global ? std::vector<std::string>{std::string()} : enclosingOf(qualified),
+                            global ? target.substr(2) : target, excludeOwn, redirects + 1);
+            if (!named.qualified.empty() && named.qualified != qualified)
+                return named;
+        }
+    }
+    return {};
 }
 
 // No definition in the unit: the compiler's reference goes to the

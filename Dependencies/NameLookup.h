@@ -20,6 +20,10 @@
 //     the included files hold ("class S;") in the innermost scope with one;
 //   - else the same two steps in the rest of the units, the file read first
 //     winning;
+//   - else, a name that a using-declaration at namespace scope declares
+//     ("using other::S;" in a file this one sees, or in the rest of its
+//     units) stands for what it names, looked up from the declaration's
+//     namespace (a few levels deep);
 //   - a qualified name whose qualifier is a typedef or alias of a class, or
 //     a class whose base holds the member ("Derived::Nested"), is looked up
 //     again in the aliased class or the bases (a few levels deep).
@@ -88,8 +92,11 @@ public:
                       bool excludeOwn = false) const;
 
 private:
+    // `redirects`: how many using-declarations led here.
     LookupChoice findWritten(const std::vector<std::string>& scopes, const std::string& written,
-                             bool excludeOwn) const;
+                             bool excludeOwn, int redirects = 0) const;
+    LookupChoice findRedirected(const std::vector<std::string>& scopes, const std::string& written,
+                                bool excludeOwn, int redirects) const;
     LookupChoice findIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
                         bool inContext) const;
     LookupChoice findDeclared(const std::vector<std::string>& scopes, const std::string& written,

@@ -53,6 +53,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
+    std::vector<std::vector<std::size_t>> redirectors;  // files with a using-declaration of it, by id
     std::vector<std::vector<std::string>> refersTo;     // by id
     std::size_t id = 0;
     for (std::size_t position = 0; position < entryCount; ++position) {
@@ -75,6 +76,7 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
                 specialisers.emplace_back();
                 primaries.emplace_back();
                 declarers.emplace_back();
+                redirectors.emplace_back();
                 refersTo.emplace_back();
             }
         }
@@ -82,6 +84,10 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
             auto& targets = refersTo[id];
             if (std::find(targets.begin(), targets.end(), target) == targets.end())
                 targets.push_back(target);
+        }
+        if (entry.definition.usingDeclaration) {
+            redirectors[id].push_back(file);
+            continue;
         }
         if (entry.definition.declaration) {
             declarers[id].push_back(file);
@@ -109,8 +115,11 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
             auto& declaring = declarers[id];
             std::sort(declaring.begin(), declaring.end());
             declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
+            auto& redirecting = redirectors[id];
+            std::sort(redirecting.begin(), redirecting.end());
+            redirecting.erase(std::unique(redirecting.begin(), redirecting.end()), redirecting.end());
             byId[id] = Definition{id, std::move(definers), std::move(specialisationOnly), std::move(declaring),
-                                  std::move(refersTo[id])};
+                                  std::move(redirecting), std::move(refersTo[id])};
         }
     });
 

@@ -43,6 +43,9 @@ public:
         std::vector<bool> specialisationOnly;
         // The files that only declare the name ("class S;"), sorted, unique.
         std::vector<std::size_t> declarers;
+        // The files whose using-declaration at namespace scope declares the
+        // name for what `refersTo` names ("using other::S;"), sorted, unique.
+        std::vector<std::size_t> redirectors;
         // What a typedef or alias names, or a class's bases, as written
         // (looked up around the name's own scope); from every file, unique.
         std::vector<std::string> refersTo;

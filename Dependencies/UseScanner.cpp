@@ -79,14 +79,21 @@ void addWithEnclosing(std::vector<std::string>& to, const std::string& scope)
 
 UseScanner::UseScanner(const TypeIndex& index, std::size_t file, const IncludeSight& visible,
                        std::function<UnitOrder()> makeContext,
-                       const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses)
+                       const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses,
+                       const std::string& enclosing)
     : index(index), file(file), visible(visible), makeContext(std::move(makeContext)), macros(macros),
       macroUses(macroUses), sight{file, &visible, [this]() -> const UnitOrder& { return context(); },
                                   &declared},
       lookup(index, sight)
 {
     treeMacros.macros = macros;
-    frames.push_back(Frame{FrameKind::Namespace, {}, {}, {}, {}, {}, 0});
+    // The file's text is read in the scope it is included in, which is
+    // searched before the namespaces around it.
+    std::vector<std::string> around;
+    addWithEnclosing(around, enclosing);
+    if (!around.empty())
+        around.erase(around.begin());
+    frames.push_back(Frame{FrameKind::Namespace, enclosing, std::move(around), {}, {}, {}, 0});
 }
 
 bool UseScanner::TreeMacros::stepsOf(std::string_view word, std::vector<Scopes::MacroScopeStep>& steps) const

@@ -73,9 +73,12 @@ public:
     // namespace macros (may be null), which the walker follows where a
     // declaration starts;
     // `macroUses`: the tree's macros that write type names (may be null).
+    // `enclosing`: the scope the file's text lies in where its includers
+    // include it ("lib::detail"; TypeTable::enclosingScopes), "" for none.
     UseScanner(const TypeIndex& index, std::size_t file, const IncludeSight& visible,
                std::function<UnitOrder()> makeContext,
-               const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr);
+               const TypeExtraction::NamespaceMacros* macros, const MacroUses* macroUses = nullptr,
+               const std::string& enclosing = std::string());
     UseScanner(const UseScanner&) = delete; // the lookup refers to the scanner's own members
     UseScanner& operator=(const UseScanner&) = delete;
 

@@ -35,13 +35,16 @@ struct MacroText {
 };
 
 struct ScopeEvent {
-    enum class Kind : std::uint8_t { Open, Close, MacroWord, Definition, If, Else, Endif };
+    // Include: an #include directive; the included text lies in the scope
+    // open there.
+    enum class Kind : std::uint8_t { Open, Close, MacroWord, Definition, If, Else, Endif, Include };
     Kind kind = Kind::Open;
     ScopeKind scope = ScopeKind::Namespace; // Open: the kind of scope
     bool flag = false;                      // MacroWord: after "inline"; If/Else: the branch is skipped
     std::uint32_t textBegin = 0;            // Open: the scope's name; MacroWord: the word;
     std::uint32_t textLength = 0;           // Definition: the name as written ("Outer::Inner")
-    std::uint32_t definition = 0;           // Definition: index into FileTypes::definitions
+    std::uint32_t definition = 0;           // Definition: index into FileTypes::definitions;
+                                            // Include: index into FileTypes::includes
 };
 
 struct FileTypes {
@@ -56,6 +59,10 @@ struct FileTypes {
     // does not define (its live text has every defined one expanded), which
     // the file presumably takes from the file that includes it.
     bool callsUndefinedMacro = false;
+    // The file's own unit reaches an #error (one outside every conditional
+    // its unit leaves undecided): the compiler rejects the file read alone,
+    // so it is meant to be read where another file includes it.
+    bool reachesError = false;
 };
 
 } // namespace TypeExtraction

@@ -35,6 +35,7 @@ public:
                 out.callsUndefinedMacro = true;
             callWordTokens = 0;
         }
+        usingDeclaration(tracker, t);
         beforePrevious = previous;
         previous = t;
         if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
@@ -118,6 +119,11 @@ public:
 
     void conditional(const Scopes::ScopeWalker&, Tokenizer::DirectiveKind kind, bool skipsBranch) override
     {
+        // Decided conditionals are blank in the live text: every one left is undecided.
+        if (kind == Tokenizer::DirectiveKind::If)
+            ++undecidedConditionals;
+        else if (kind == Tokenizer::DirectiveKind::Endif && undecidedConditionals > 0)
+            --undecidedConditionals;
         ScopeEvent e;
         e.kind = kind == Tokenizer::DirectiveKind::If     ? ScopeEvent::Kind::If
                  : kind == Tokenizer::DirectiveKind::Endif ? ScopeEvent::Kind::Endif
@@ -135,11 +141,65 @@ public:
             if (auto words = readMacroWords(source, d))
                 (words->words.empty() ? silentDefines : out.defines).push_back(std::move(*words));
         } else if (d.kind == Tokenizer::DirectiveKind::Include) {
+            const std::size_t before = out.includes.size();
             include(source, d, token.line);
+            if (out.includes.size() > before) {
+                ScopeEvent e;
+                e.kind = ScopeEvent::Kind::Include;
+                e.definition = std::uint32_t(before);
+                out.events.push_back(e);
+            }
+        } else if (d.name == "error" && undecidedConditionals == 0) {
+            out.reachesError = true;
         }
     }
 
 private:
+    // "using a::b::T;" at namespace scope: the name T is declared there for
+    // what it names. Not "using namespace", an alias, a list of names or one
+    // in a class (a member brought from a base).
+    void usingDeclaration(const Scopes::ScopeWalker& tracker, const Token& t)
+    {
+        if (usingState == 0) {
+            if (t.is(Tokenizer::Keyword::Using) && startsDeclaration() && !tracker.inCode() &&
+                (tracker.depth() == 0 || tracker.kindAt(tracker.depth() - 1) != ScopeKind::Class)) {
+                usingState = 1;
+                usingWritten.clear();
+                usingLine = t.line;
+            }
+            return;
+        }
+        const bool word = t.kind == TokenKind::Identifier;
+        if (word && (usingState == 1 || usingState == 2)) {
+            usingWritten += t.text(tracker.source());
+            usingLine = t.line;
+            usingState = 3;
+        } else if (t.is(Punct::ColonColon) && (usingState == 1 || usingState == 3)) {
+            usingWritten += "::";
+            usingState = 2;
+        } else if (t.is(Punct::Semicolon) && usingState == 3) {
+            const std::size_t colons = usingWritten.rfind("::");
+            if (colons != std::string::npos && colons > 0) {
+                const std::string_view name = std::string_view(usingWritten).substr(colons + 2);
+                TypeDefinition d;
+                d.name = std::string(name);
+                d.qualified = tracker.qualify(name);
+                d.kind = TypeKind::Alias;
+                d.line = usingLine;
+                d.declaration = true;
+                d.usingDeclaration = true;
+                d.refersTo = {usingWritten};
+                ScopeEvent e = event(ScopeEvent::Kind::Definition, name);
+                e.definition = std::uint32_t(out.definitions.size());
+                out.events.push_back(e);
+                out.definitions.push_back(std::move(d));
+            }
+            usingState = 0;
+        } else {
+            usingState = 0;
+        }
+    }
+
     // Whether the word met now is the first token of a declaration: after
     // ";", a brace, an access specifier's ":" or at the start of the text
     // (not after "static", a type, or a constructor's ":" and its
@@ -195,6 +255,11 @@ private:
     // A word that starts a declaration, while its token and the next are seen.
     std::string_view callWord;
     int callWordTokens = 0;
+    int undecidedConditionals = 0; // open #if chains in the live text
+    // A using-declaration being read: 0 none, 1 after "using", 2 after "::", 3 after a name.
+    int usingState = 0;
+    std::string usingWritten;
+    std::uint32_t usingLine = 0;
     Token previous;       // the last two code tokens
     Token beforePrevious;
     std::unordered_map<std::uint32_t, std::string_view> classNames; // by frame serial

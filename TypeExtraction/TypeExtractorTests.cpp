@@ -357,4 +357,52 @@ TEST(ExtractTypes, WhatTypedefsAliasesAndClassHeadsReferTo)
     }
 }
 
+// What a file tells about where it is meant to be read: an #error its own
+// unit reaches (its live text keeps only undecided conditionals), and the
+// using-declarations that name something at namespace scope.
+TEST(ExtractTypes, ErrorsTheUnitReaches)
+{
+    const struct {
+        const char* source;
+        bool reaches;
+    } rows[] = {
+        {"#error read me through the owner\nstruct A {};\n", true},
+        {"namespace n {\n#error inside a namespace\n}\n", true},
+        {"#if UNDECIDED\n#error maybe\n#endif\n", false},
+        {"#if UNDECIDED\n#else\n#error maybe not\n#endif\n", false},
+        {"#warning only a warning\n#pragma message(\"x\")\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(extractTypes(row.source).reachesError, row.reaches);
+    }
+}
+
+TEST(ExtractTypes, UsingDeclarationsAtNamespaceScope)
+{
+    const struct {
+        const char* source;
+        const char* declared; // "qualified=target" of each using-declaration
+    } rows[] = {
+        {"namespace lib { using impl::Box; }", "lib::Box=impl::Box"},
+        {"using ::std::size_t;\nnamespace a { namespace b { using c::d::T; } }", "size_t=::std::size_t, a::b::T=c::d::T"},
+        {"using namespace impl;\nusing Alias = impl::Box;\nusing Plain;", ""},
+        {"struct Derived : Base { using Base::Base; using Base::value_type; };", ""},
+        {"void f() { using impl::Box; }", ""},
+        {"namespace lib { using impl::A, impl::B; }", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        std::string out;
+        for (const TypeDefinition& d : extractTypes(row.source).definitions) {
+            if (!d.usingDeclaration)
+                continue;
+            EXPECT_TRUE(d.declaration); // a target of uses, never reported
+            ASSERT_EQ(d.refersTo.size(), 1u);
+            out += (out.empty() ? "" : ", ") + d.qualified + "=" + d.refersTo.front();
+        }
+        EXPECT_EQ(out, row.declared);
+    }
+}
+
 } // namespace

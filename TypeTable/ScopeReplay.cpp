@@ -1,5 +1,6 @@
 #include "TypeTable/ScopeReplay.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace TypeTable {
@@ -26,7 +27,8 @@ struct Conditional {
 
 std::vector<std::string> replayScopes(const std::vector<ScopeEvent>& events, const std::string& eventText,
                                       std::size_t definitionCount, const TypeExtraction::NamespaceMacros& macros,
-                                      const std::unordered_set<std::string>& inlineNamespaces)
+                                      const std::unordered_set<std::string>& inlineNamespaces,
+                                      std::vector<std::pair<std::uint32_t, std::string>>* includeScopes)
 {
     std::vector<std::string> qualified(definitionCount);
     std::vector<Frame> frames;
@@ -74,6 +76,20 @@ std::vector<std::string> replayScopes(const std::vector<ScopeEvent>& events, con
                         q += "::";
                     }
                 q += text;
+            }
+            break;
+        case ScopeEvent::Kind::Include:
+            // An #include in code brings no definitions of namespace or class scope.
+            if (includeScopes != nullptr &&
+                std::none_of(frames.begin(), frames.end(), [](const Frame& f) { return f.kind == ScopeKind::Code; })) {
+                std::string scope;
+                for (const Frame& f : frames)
+                    if (Scopes::addsToQualifiedName(f.kind, !f.name.empty())) {
+                        if (!scope.empty())
+                            scope += "::";
+                        scope += f.name;
+                    }
+                includeScopes->emplace_back(e.definition, std::move(scope));
             }
             break;
         case ScopeEvent::Kind::If: {

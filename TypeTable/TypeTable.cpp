@@ -1,5 +1,6 @@
 #include "TypeTable/TypeTable.h"
 
+#include "TypeTable/EnclosingScopes.h"
 #include "TypeTable/NameMacros.h"
 #include "TypeTable/ScopeReplay.h"
 
@@ -106,7 +107,73 @@ void TypeTable::add(const std::string& file, TypeExtraction::FileTypes types)
     if (!types.defines.empty())
         defineLists.emplace_back(file, std::move(types.defines));
     files.push_back(File{file, std::move(types.definitions), std::move(types.events), std::move(types.eventText),
-                         std::move(types.macros)});
+                         std::move(types.macros), includeLists.size() - 1});
+}
+
+void TypeTable::addIncludedFiles(const std::string& file, std::vector<std::pair<std::string, std::uint32_t>> included)
+{
+    if (!included.empty())
+        includedFiles[file] = std::move(included);
+}
+
+std::unordered_map<std::string, std::string>
+TypeTable::findEnclosingScopes(const std::unordered_set<std::string>& inlineNamespaces, std::size_t parts,
+                               const RunTasks& run)
+{
+    // Only a directive after some scope event may stand in a scope.
+    std::vector<std::size_t> candidates;
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        bool scoped = false;
+        for (const ScopeEvent& e : files[n].events) {
+            if (e.kind == ScopeEvent::Kind::Open || e.kind == ScopeEvent::Kind::MacroWord)
+                scoped = true;
+            else if (e.kind == ScopeEvent::Kind::Include && scoped)
+                break;
+        }
+        if (scoped && includedFiles.count(files[n].path) != 0)
+            candidates.push_back(n);
+    }
+    std::unordered_map<std::string, std::vector<IncludeSite>> sites;
+    if (candidates.empty())
+        return {};
+    // Each candidate's directives with their scopes, replayed in runs.
+    const std::size_t runs = std::max<std::size_t>(1, std::min(parts, candidates.size() / 64));
+    std::vector<std::vector<std::pair<std::string, IncludeSite>>> found(runs);
+    run(runs, [&](std::size_t r) {
+        for (std::size_t c = candidates.size() * r / runs; c < candidates.size() * (r + 1) / runs; ++c) {
+            const File& f = files[candidates[c]];
+            std::vector<std::pair<std::uint32_t, std::string>> scopes;
+            replayScopes(f.events, f.eventText, 0, macros, inlineNamespaces, &scopes);
+            const auto& directives = includeLists[f.includeList].second;
+            const auto& resolved = includedFiles.at(f.path);
+            for (auto& [index, scope] : scopes) {
+                if (index >= directives.size())
+                    continue;
+                const std::uint32_t line = directives[index].line;
+                for (const auto& [path, at] : resolved)
+                    if (at == line && path != f.path)
+                        found[r].emplace_back(path, IncludeSite{f.path, line, std::move(scope)});
+            }
+        }
+    });
+    for (auto& list : found)
+        for (auto& [path, site] : list)
+            sites[path].push_back(std::move(site));
+    // Every include of the files not replayed stands at their global scope.
+    std::unordered_set<std::string_view> replayed;
+    for (std::size_t n : candidates)
+        replayed.insert(files[n].path);
+    for (const auto& [includer, resolved] : includedFiles) {
+        if (replayed.count(includer) != 0)
+            continue;
+        for (const auto& [path, line] : resolved)
+            if (path != includer)
+                sites[path].push_back(IncludeSite{includer, line, std::string()});
+    }
+    std::unordered_map<std::string, std::string> scopes = ::TypeTable::enclosingScopes(sites);
+    enclosing.assign(scopes.begin(), scopes.end());
+    std::sort(enclosing.begin(), enclosing.end());
+    return scopes;
 }
 
 const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>& TypeTable::includes() const
@@ -155,6 +222,9 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
             if (step.kind == MacroStep::Kind::Open && step.scope == ScopeKind::InlineNamespace)
                 inlineNamespaces.insert(step.name);
 
+    const std::unordered_map<std::string, std::string> scopes = findEnclosingScopes(inlineNamespaces, parts, run);
+    includedFiles.clear();
+
     // Each file is replayed on its own, in contiguous runs of files, one run
     // a task; each run's entries are sorted there, then the runs are
     // merged in file order. The order is total over every field a report
@@ -171,10 +241,13 @@ std::vector<TypeEntry> TypeTable::finish(std::size_t parts, const RunTasks& run)
             File& f = files[n];
             std::vector<std::string> qualified =
                 replayScopes(f.events, f.eventText, f.definitions.size(), macros, inlineNamespaces);
+            const auto scope = scopes.find(f.path);
             for (std::size_t i = 0; i < f.definitions.size(); ++i) {
                 TypeEntry entry{std::move(f.definitions[i]), f.path};
                 if (!qualified[i].empty())
                     entry.definition.qualified = std::move(qualified[i]);
+                if (scope != scopes.end())
+                    entry.definition.qualified = scope->second + "::" + entry.definition.qualified;
                 if (!nameMacros.empty()) {
                     entry.definition.qualified = nameMacros.apply(entry.definition.qualified);
                     entry.definition.name = nameMacros.apply(entry.definition.name);

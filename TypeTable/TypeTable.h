@@ -16,8 +16,11 @@
 #include "TypeExtraction/NamespaceMacros.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,11 @@ struct TypeEntry {
 class TypeTable {
 public:
     void add(const std::string& file, TypeExtraction::FileTypes types);
+    // The files that `file`'s live #includes found, with the directives'
+    // lines: a file included only inside a namespace or class body (directly
+    // or through other such files) has its definitions qualified by that
+    // scope, as the compiler reads its text there. Any order against add().
+    void addIncludedFiles(const std::string& file, std::vector<std::pair<std::string, std::uint32_t>> included);
     // Runs task(0) .. task(count - 1), in any order and on any threads, and
     // returns when all have ended; passes on the first exception one threw.
     using RunTasks = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
@@ -47,6 +55,10 @@ public:
     // sorted like its result: targets for the uses of files that see no
     // definition. Not part of the table's report.
     const std::vector<TypeEntry>& declarations() const;
+
+    // The scope that finish() found each file's text to lie in ("ns::Outer"),
+    // for the files that have one, sorted by file.
+    const std::vector<std::pair<std::string, std::string>>& enclosingScopes() const { return enclosing; }
 
     // Each file's include directives, in the order of add().
     const std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>>& includes() const;
@@ -68,9 +80,17 @@ private:
         std::vector<TypeExtraction::ScopeEvent> events;
         std::string eventText;
         std::vector<TypeExtraction::MacroDefinition> macros;
+        std::size_t includeList = 0; // index into includeLists
     };
 
+    // The scopes files are included in, from the replayed includers: into
+    // `enclosing`, and returned by file.
+    std::unordered_map<std::string, std::string> findEnclosingScopes(const std::unordered_set<std::string>& inlineNamespaces,
+                                                                     std::size_t parts, const RunTasks& run);
+
     std::vector<File> files;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::uint32_t>>> includedFiles;
+    std::vector<std::pair<std::string, std::string>> enclosing;
     std::vector<std::pair<std::string, std::vector<TypeExtraction::IncludeDirective>>> includeLists;
     FileDefines defineLists;
     TypeExtraction::NamespaceMacros macros;

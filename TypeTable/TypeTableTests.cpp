@@ -93,6 +93,54 @@ TEST(TypeTable, KeepsIncludesInArrivalOrder)
     EXPECT_EQ(table.includes()[1].second[0].name, "x");
 }
 
+// An #include puts the included text where the directive stands: a file
+// included inside a namespace or class body defines its types there, and so
+// do the files it includes at its own global scope.
+TEST(TypeTable, AFileIncludedInsideAScopeTakesThatScope)
+{
+    TypeTable::TypeTable table;
+    table.add("owner.h", extractTypes("#include \"top.h\"\nnamespace lib {\nnamespace detail {\n#include \"part.h\"\n}\n"
+                                      "struct Outer {\n#include \"members.h\"\n};\n}\n"
+                                      "void f() {\n#include \"body.h\"\n}\n"));
+    table.addIncludedFiles("owner.h", {{"top.h", 1}, {"part.h", 4}, {"members.h", 7}, {"body.h", 11}});
+    table.add("part.h", extractTypes("#include \"more.h\"\nstruct Piece {};\n"));
+    table.addIncludedFiles("part.h", {{"more.h", 1}});
+    table.add("more.h", extractTypes("struct More {};\n"));
+    table.add("members.h", extractTypes("typedef int size_type;\n"));
+    table.add("top.h", extractTypes("struct Top {};\n"));
+    table.add("body.h", extractTypes("struct Local {};\n"));
+    // Also included at the global scope of another file: read alone there.
+    table.add("shared.h", extractTypes("struct Shared {};\n"));
+    table.add("other.h", extractTypes("#include \"shared.h\"\n"));
+    table.addIncludedFiles("other.h", {{"shared.h", 1}});
+    table.add("inner.h", extractTypes("namespace lib {\n#include \"shared.h\"\n}\n"));
+    table.addIncludedFiles("inner.h", {{"shared.h", 2}});
+    // Included in two different namespaces: no one place either.
+    table.add("twice.h", extractTypes("struct Twice {};\n"));
+    table.add("x.h", extractTypes("namespace x {\n#include \"twice.h\"\n}\n"));
+    table.addIncludedFiles("x.h", {{"twice.h", 2}});
+    table.add("y.h", extractTypes("namespace y {\n#include \"twice.h\"\n}\n"));
+    table.addIncludedFiles("y.h", {{"twice.h", 2}});
+    EXPECT_EQ(render(table.finish()),
+              "Local@body.h:1, Shared@shared.h:1, Top@top.h:1, Twice@twice.h:1, lib::Outer@owner.h:6, lib::Outer::size_type@members.h:1, "
+              "lib::detail::More@more.h:1, lib::detail::Piece@part.h:2");
+    const std::vector<std::pair<std::string, std::string>> scopes = {
+        {"members.h", "lib::Outer"}, {"more.h", "lib::detail"}, {"part.h", "lib::detail"}};
+    EXPECT_EQ(table.enclosingScopes(), scopes);
+}
+
+TEST(TypeTable, AnIncludeCycleThroughScopesEnds)
+{
+    TypeTable::TypeTable table;
+    table.add("a.h", extractTypes("namespace a {\n#include \"b.h\"\n}\nstruct A {};\n"));
+    table.addIncludedFiles("a.h", {{"b.h", 2}});
+    table.add("b.h", extractTypes("namespace b {\n#include \"a.h\"\n}\nstruct B {};\n"));
+    table.addIncludedFiles("b.h", {{"a.h", 2}});
+    // The cycle is cut at the first file by path: b.h lies in a.h's
+    // namespace, a.h in b.h's there.
+    EXPECT_EQ(render(table.finish()), "a::B@b.h:4, a::b::A@a.h:4");
+}
+
 } // namespace
 
 // The table finished in parts (tasks run in reverse order, on threads of

@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "10"
+VERSION = "12"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -67,6 +67,17 @@ ALIAS_TEMPLATE = K.TYPE_ALIAS_TEMPLATE_DECL.value
 TYPEDEF = K.TYPEDEF_DECL.value
 TYPE_DEF_KINDS = RECORD_KINDS | {ENUM, TYPEDEF, ALIAS, ALIAS_TEMPLATE}
 REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
+# Declarations whose written type may name a type through a using-declaration
+# ("using impl::Plain;" then "Plain p;"): libclang 14 hands back no TYPE_REF
+# for a non-template type named so (its using type has no cursor), though
+# the compiler resolves the name to the type all the same.
+FUNCTION_KINDS = {K.FUNCTION_DECL.value, K.CXX_METHOD.value}
+TYPED_KINDS = FUNCTION_KINDS | {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
+                                K.TYPEDEF_DECL.value, K.TYPE_ALIAS_DECL.value,
+                                K.CXX_BASE_SPECIFIER.value, K.TEMPLATE_NON_TYPE_PARAMETER.value}
+TK = ci.TypeKind
+POINTEE_TYPES = {TK.POINTER, TK.LVALUEREFERENCE, TK.RVALUEREFERENCE}
+ARRAY_TYPES = {TK.CONSTANTARRAY, TK.INCOMPLETEARRAY}
 SPECIALIZATION_KINDS = set(CLASS_KINDS) | {K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION.value}
 INVALID_KINDS = {K.INVALID_FILE.value, K.NO_DECL_FOUND.value, K.NOT_IMPLEMENTED.value,
                  K.INVALID_CODE.value}
@@ -305,6 +316,52 @@ def _target(decl):
     return (decl, True) if decl._kind_id in TYPE_DEF_KINDS else None
 
 
+def _named_through_using(n):
+    """The type that the type written in declaration n names through a
+    using-declaration, when libclang gives no reference for it: n's type
+    (a function's result, a typedef's underlying type) without pointers,
+    references, arrays, qualifiers and the parameters of a function type
+    (its result) is the sugar of a using-declaration
+    (an unexposed type that is no template and whose canonical type is a
+    class or enum), and no reference child of n names that type."""
+    k = n._kind_id
+    try:
+        if k in FUNCTION_KINDS:
+            t = n.result_type
+        elif k in (TYPEDEF, ALIAS):
+            t = n.underlying_typedef_type
+        else:
+            t = n.type
+        for _ in range(8):
+            tk = t.kind
+            if tk in POINTEE_TYPES:
+                t = t.get_pointee()
+            elif tk in ARRAY_TYPES:
+                t = t.element_type
+            elif tk == TK.ELABORATED:
+                t = t.get_named_type()
+            elif tk == TK.FUNCTIONPROTO:
+                t = t.get_result()
+            else:
+                break
+        if t.kind != TK.UNEXPOSED or "<" in t.spelling or "(" in t.spelling:
+            return None
+        d = t.get_canonical().get_declaration()
+        if d is None or d._kind_id not in RECORD_KINDS | {ENUM}:
+            return None
+        target = _target(d)
+        if target is None:
+            return None
+        for ch in n.get_children():
+            if ch._kind_id in REF_KINDS and ch.referenced is not None:
+                named = _target(ch.referenced)
+                if named is not None and named[0].hash == target[0].hash:
+                    return None
+        return d
+    except ValueError:  # a kind the binding does not know
+        return None
+
+
 def _collect_refs(tu, files, wanted, broad):
     """References located in the files of `wanted` (file indexes) that land
     in another library file: every type and template reference, and the
@@ -327,6 +384,8 @@ def _collect_refs(tu, files, wanted, broad):
                     r = n.referenced
                 elif k in SPECIALIZATION_KINDS:
                     r = _specialized_template(n)
+                elif k in TYPED_KINDS:
+                    r = _named_through_using(n)
                 else:
                     continue
                 if r is None:

@@ -64,7 +64,9 @@ LIBRARIES = [
          HELD_OUT),
     Spec("msgpack", "/usr/include/msgpack", ["*.hpp"], [], "libmsgpack-cxx-dev",
          HELD_OUT),
-    Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", HELD_OUT),
+    # tbb was held out until its figures at that point were reported, and
+    # joined the tuning set on 2027-01-05.
+    Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", TUNING),
     # Held out from 2027-01-05 on, when part of the first held-out set joined
     # the tuning set: never looked at beyond their tables.
     Spec("crypto++", "/usr/include/crypto++", ["*.h"], [], "libcrypto++-dev", HELD_OUT),

@@ -52,6 +52,26 @@ namespace lib {
 struct User { Fwd* f; Def d; };
 }
 """,
+    # A type named through a using-declaration, which libclang 14 gives no
+    # reference for unless the type is a template; a type only deduced is
+    # no reference.
+    "plain.h": """#pragma once
+namespace lib { namespace impl { class Plain {}; } using impl::Plain; enum Mode { fast }; }
+""",
+    "through.h": """#pragma once
+#include "plain.h"
+namespace lib { void take(const Plain* p); typedef Plain Same; }
+lib::Plain made;
+inline lib::Plain make() { return {}; }
+""",
+    "kinds.h": """#pragma once
+#include "plain.h"
+namespace lib2 { using lib::Mode; template <Mode M> struct Tuned {}; void call(lib::Plain (*f)()); }
+""",
+    "deduce.h": """#pragma once
+#include "through.h"
+inline auto deduced = make();
+""",
     # Its own parse stops on a fatal error.
     "broken.h": """#pragma once
 #include "not_there.h"
@@ -112,10 +132,13 @@ class CompilerViewTest(unittest.TestCase):
         # spec.h refers to its primary templates only through specialisations
         # (and to outer through `outer::inner`);
         # Y is only declared (an edge all the same); user.h sees only a
-        # declaration of Fwd and the definition of Def.
+        # declaration of Fwd and the definition of Def; through.h names Plain
+        # through a using-declaration, deduce.h only has it deduced.
         names = {(os.path.basename(a), os.path.basename(b)): set(t)
                  for (a, b), t in self.view.edges.items()}
         self.assertEqual(names, {("spec.h", "primary.h"): {"lib::X", "lib::Y", "lib::outer"},
+                                 ("through.h", "plain.h"): {"lib::impl::Plain"},
+                                 ("kinds.h", "plain.h"): {"lib::impl::Plain", "lib::Mode"},
                                  ("user.h", "fwd.h"): {"lib::Fwd"},
                                  ("user.h", "def.h"): {"lib::Def"}})
         self.assertEqual(self.view.declared_only, {(self.path("user.h"), self.path("fwd.h"))})
