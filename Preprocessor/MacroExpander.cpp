@@ -1,6 +1,7 @@
 #include "Preprocessor/MacroExpander.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -30,9 +31,9 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
 {
     int nesting = 0;
     for (std::size_t k = open; k < end; ++k) {
-        if (body[k].text == "(")
+        if (body[k].spelled("("))
             ++nesting;
-        else if (body[k].text == ")" && --nesting == 0)
+        else if (body[k].spelled(")") && --nesting == 0)
             return k;
     }
     return 0;
@@ -41,12 +42,17 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
 
 using HideSetPtr = std::shared_ptr<const HideSet>;
 
-HideSetPtr withName(const HideSetPtr& set, const std::string& name)
+// Hide sets are ordered by address (std::less gives pointers a total order).
+using NameOrder = std::less<const std::string*>;
+
+HideSetPtr withName(const HideSetPtr& set, const std::string* name)
 {
     auto out = std::make_shared<HideSet>();
+    const std::size_t n = set ? set->size() : 0;
+    out->reserve(n + 1);
     if (set)
         *out = *set;
-    auto at = std::lower_bound(out->begin(), out->end(), name);
+    auto at = std::lower_bound(out->begin(), out->end(), name, NameOrder());
     if (at == out->end() || *at != name)
         out->insert(at, name);
     return out;
@@ -59,7 +65,7 @@ HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
     if (a == b)
         return a;
     auto out = std::make_shared<HideSet>();
-    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
     return out;
 }
 
@@ -70,7 +76,8 @@ HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
     if (!b || b->empty() || a == b)
         return a;
     auto out = std::make_shared<HideSet>();
-    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    out->reserve(a->size() + b->size());
+    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
     return out;
 }
 
@@ -141,15 +148,16 @@ std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
 
 // Most invocations are met outside any expansion: their hide set is the
 // macro's name alone, made once per macro. A definition's address may be
-// reused by a later one, so the set made is checked against its name.
+// reused by a later one: the set then names the later one, which is the
+// definition of that address from then on.
 std::shared_ptr<const HideSet> MacroExpander::hideSetWith(const std::shared_ptr<const HideSet>& set,
                                                           const MacroDefinition& macro)
 {
     if (set && !set->empty())
-        return withName(set, macro.name);
+        return withName(set, &macro.name);
     std::shared_ptr<const HideSet>& alone = nameAlone[&macro];
-    if (!alone || alone->front() != macro.name)
-        alone = withName(nullptr, macro.name);
+    if (!alone)
+        alone = withName(nullptr, &macro.name);
     return alone;
 }
 
@@ -245,10 +253,10 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             out.push_back(std::move(tok));
             continue;
         }
-        if (tok.text == "defined") {
+        if (tok.spelled("defined")) {
             // Its operand is a name to test, never to expand.
             out.push_back(std::move(tok));
-            const bool paren = !pending.empty() && pending.back().text == "(";
+            const bool paren = !pending.empty() && pending.back().spelled("(");
             if (paren) {
                 out.push_back(std::move(pending.back()));
                 pending.pop_back();
@@ -269,7 +277,7 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             out.push_back(std::move(tok));
             continue;
         }
-        if (tok.hidden(def->name)) {
+        if (tok.hidden(&def->name)) {
             tok.noExpand = true; // met inside its own expansion: never expanded again
             out.push_back(std::move(tok));
             continue;
@@ -278,7 +286,7 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
         std::shared_ptr<const HideSet> hideSet;
         if (def->functionLike) {
             const PPToken* next = !pending.empty() ? &pending.back() : more ? more->peek() : nullptr;
-            if (!next || next->text != "(") {
+            if (!next || !next->spelled("(")) {
                 out.push_back(std::move(tok));
                 continue;
             }
@@ -377,16 +385,16 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
     for (;;) {
         if (!take(t))
             return giveBack(); // unterminated: everything read is given back
-        if (t.text == "(") {
+        if (t.spelled("(")) {
             ++nesting;
-        } else if (t.text == ")") {
+        } else if (t.spelled(")")) {
             if (nesting == 0) {
                 closing = std::move(t);
                 closed = true;
                 break;
             }
             --nesting;
-        } else if (t.text == "," && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
+        } else if (t.spelled(",") && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
             commas.push_back(std::move(t));
             arguments.emplace_back();
             continue;
@@ -488,10 +496,10 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         };
         for (std::size_t i = begin; i < end; ++i) {
             const PPToken& t = body[i];
-            if (t.text == "##" && i > begin && i + 1 < end) {
+            if (t.spelled("##") && i > begin && i + 1 < end) {
                 // ", ## __VA_ARGS__": the comma goes when the variable
                 // arguments are empty, and nothing is pasted otherwise.
-                if (variadicIndex >= 0 && !result.empty() && result.back().text == "," &&
+                if (variadicIndex >= 0 && !result.empty() && result.back().spelled(",") &&
                     parameterOf(body[i + 1]) == variadicIndex) {
                     const std::vector<PPToken>& raw = arguments[std::size_t(variadicIndex)].raw;
                     if (raw.empty())
@@ -504,8 +512,8 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 pasteNext = true;
                 continue;
             }
-            const bool beforePaste = i + 1 < end && body[i + 1].text == "##";
-            if (functionLike && t.text == "#" && i + 1 < end) {
+            const bool beforePaste = i + 1 < end && body[i + 1].spelled("##");
+            if (functionLike && t.spelled("#") && i + 1 < end) {
                 const int p = parameterOf(body[i + 1]);
                 if (p >= 0) {
                     PPToken string = stringize(arguments[std::size_t(p)].raw, t.line);
@@ -513,7 +521,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     ++i;
                     continue;
                 }
-                if (variadicIndex >= 0 && body[i + 1].text == "__VA_OPT__") {
+                if (variadicIndex >= 0 && body[i + 1].spelled("__VA_OPT__")) {
                     const std::size_t close = matchingParen(body, i + 2, end);
                     std::vector<PPToken> content;
                     if (close > 0) {
@@ -537,7 +545,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 }
                 continue;
             }
-            if (variadicIndex >= 0 && t.text == "__VA_OPT__" && i + 1 < end && body[i + 1].text == "(") {
+            if (variadicIndex >= 0 && t.spelled("__VA_OPT__") && i + 1 < end && body[i + 1].spelled("(")) {
                 const std::size_t close = matchingParen(body, i + 1, end);
                 if (close > 0) {
                     std::vector<PPToken> content;
