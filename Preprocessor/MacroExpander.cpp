@@ -379,6 +379,7 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
     if (!take(open))
         return false;
     const std::size_t named = macro.parameters.size();
+    arguments.reserve(named + 1);
     arguments.emplace_back();
     int nesting = 0;
     PPToken t;
@@ -399,7 +400,10 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
             arguments.emplace_back();
             continue;
         }
-        arguments.back().raw.push_back(std::move(t));
+        std::vector<PPToken>& raw = arguments.back().raw;
+        if (raw.capacity() == 0)
+            raw.reserve(8); // most arguments are a few tokens: one allocation
+        raw.push_back(std::move(t));
     }
     if (named == 0)
         return arguments.size() == 1 && arguments[0].raw.empty() ? true : giveBack();
@@ -412,6 +416,29 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                                                const std::shared_ptr<const HideSet>& hideSet, Budget& budget,
                                                std::size_t depth)
 {
+    // The parameters (of the first 64) whose tokens the body uses as
+    // written, next to a "#" or "##": the others' tokens are needed only
+    // expanded, and are moved into their expansion instead of copied.
+    std::uint64_t rawUse = 0;
+    if (macro.functionLike) {
+        const std::vector<PPToken>& body = macro.replacement;
+        const auto mark = [&](std::size_t k) {
+            if (k >= body.size() || !body[k].isWord())
+                return;
+            const int p = macro.parameterIndex(body[k].text);
+            if (p >= 0 && p < 64)
+                rawUse |= std::uint64_t(1) << p;
+        };
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            if (body[k].spelled("##")) {
+                mark(k + 1);
+                if (k > 0)
+                    mark(k - 1);
+            } else if (body[k].spelled("#")) {
+                mark(k + 1);
+            }
+        }
+    }
     auto expanded = [&](std::size_t index) -> const std::vector<PPToken>& {
         Argument& a = arguments[index];
         if (!a.ready) {
@@ -423,6 +450,9 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                              macro.name + "): the rest is left unexpanded");
                 budget.stopped = true;
                 a.expanded = a.raw;
+            } else if (index < 64 && (rawUse >> index & 1) == 0) {
+                a.expanded = expandList(std::move(a.raw), nullptr, budget, depth + 1);
+                a.raw.clear();
             } else {
                 a.expanded = expandList(a.raw, nullptr, budget, depth + 1);
             }
