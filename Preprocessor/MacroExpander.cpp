@@ -473,7 +473,6 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
 
     // Substitutes body[begin, end): called for the whole replacement list and
     // for the content of __VA_OPT__.
-    std::vector<PPToken> out;
     std::function<std::vector<PPToken>(std::size_t, std::size_t)> run;
     run = [&](std::size_t begin, std::size_t end) {
         const std::vector<PPToken>& body = macro.replacement;
@@ -592,11 +591,12 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     };
     std::vector<PPToken> result = run(0, macro.replacement.size());
 
-    out.reserve(result.size());
     // Each distinct hide set of the tokens (few: those of the arguments)
     // united once; the pairs keep the token's own set alive, so that its
     // address is not reused while they are looked up.
     std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    // Placemarkers are dropped in place.
+    std::size_t kept = 0;
     for (PPToken& t : result) {
         if (isPlacemarker(t))
             continue;
@@ -611,9 +611,12 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
             }
             t.hideSet = it->second;
         }
-        out.push_back(std::move(t));
+        if (&result[kept] != &t)
+            result[kept] = std::move(t);
+        ++kept;
     }
-    return out;
+    result.erase(result.begin() + std::ptrdiff_t(kept), result.end());
+    return result;
 }
 
 } // namespace Preprocessor
