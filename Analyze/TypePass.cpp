@@ -169,10 +169,13 @@ void TypePass::doDone(std::exception_ptr walkFailure)
 // A file whose unit reaches a header that another unit is walking goes to
 // the back of the queue, so that the worker analyses other files meanwhile
 // instead of walking that header too; on its second try it waits for the walk.
+// With a cache the first try waits: a second would ask the cache again and
+// count the file twice.
 void TypePass::analyzeFirstTry(const ResultPointer& result)
 {
     {
-        const Preprocessor::BusyHeaders busy(Preprocessor::BusyHeaders::Defer);
+        const Preprocessor::BusyHeaders busy(factsCache ? Preprocessor::BusyHeaders::Wait
+                                                        : Preprocessor::BusyHeaders::Defer);
         try {
             analyzeFile(*result);
             results.enqueue(result);
