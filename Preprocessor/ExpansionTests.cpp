@@ -67,6 +67,7 @@ TEST(Expansion, StringizingAndPasting)
                      {"char p[] = join(x, y);", "char p[] = \"x ## y\";"},
                      // an operand used both expanded and as written keeps its tokens for both
                      {"both(X)", "1 \"X\" 1"},
+                     {"both(2)", "2 \"2\" 2"},
                      {"pasted(X)", "1 X_"},
                  });
 }

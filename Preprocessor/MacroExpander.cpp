@@ -450,6 +450,15 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                              macro.name + "): the rest is left unexpanded");
                 budget.stopped = true;
                 a.expanded = a.raw;
+            } else if (std::none_of(a.raw.begin(), a.raw.end(), [](const PPToken& t) { return t.isWord(); })) {
+                // No name to expand (a number, say): the expansion is the
+                // tokens themselves.
+                if (index < 64 && (rawUse >> index & 1) == 0) {
+                    a.expanded = std::move(a.raw);
+                    a.raw.clear();
+                } else {
+                    a.expanded = a.raw;
+                }
             } else if (index < 64 && (rawUse >> index & 1) == 0) {
                 a.expanded = expandList(std::move(a.raw), nullptr, budget, depth + 1);
                 a.raw.clear();
