@@ -137,9 +137,11 @@ private:
 
     DiskResolver resolver;
     Preprocessor::HeaderCache headers;
-    // Bounded below the memo's own default: past about 16 MiB more effects
-    // saved few walks on large trees, and the run has its peak memory to keep.
-    Preprocessor::IncludeMemo memo{std::size_t(32) << 20};
+    // Bounded below the memo's own default, for the run's peak memory. At
+    // 32 MiB the memo of /usr/include was full before the units that include
+    // the heaviest headers (a header library's preprocessor iterations, over
+    // a second a walk) came, and every such unit walked them again.
+    Preprocessor::IncludeMemo memo{std::size_t(64) << 20};
     // Built once (its initial table from the predefined macros and the
     // command line) and run by every worker at once.
     Preprocessor::UnitPreprocessor unit;

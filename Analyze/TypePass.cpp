@@ -4,6 +4,7 @@
 #include "Analyze/SourceText.h"
 #include "Escaping/TerminalText.h"
 #include "Platform/PathSeparator.h"
+#include "Preprocessor/WalksInProgress.h"
 #include "TypeExtraction/ScopeNames.h"
 #include "TypeExtraction/TypeExtractor.h"
 
@@ -140,8 +141,7 @@ void TypePass::postFile(std::string file)
     auto result = std::make_shared<FileResult>();
     result->file = std::move(file);
     posts.post([this, result] {
-        analyzeFile(*result);
-        results.enqueue(result);
+        analyzeFirstTry(result);
         return true;
     });
     // Counted once posted: the merge waits for exactly the items that exist.
@@ -164,6 +164,36 @@ void TypePass::doDone(std::exception_ptr walkFailure)
     }
     fileCount.store(filesFound.load());
     results.enqueue(nullptr);
+}
+
+// A file whose unit reaches a header that another unit is walking goes to
+// the back of the queue, so that the worker analyses other files meanwhile
+// instead of walking that header too; on its second try it waits for the walk.
+// With a cache the first try waits: a second would ask the cache again and
+// count the file twice.
+void TypePass::analyzeFirstTry(const ResultPointer& result)
+{
+    {
+        const Preprocessor::BusyHeaders busy(factsCache ? Preprocessor::BusyHeaders::Wait
+                                                        : Preprocessor::BusyHeaders::Defer);
+        try {
+            analyzeFile(*result);
+            results.enqueue(result);
+            return;
+        } catch (const Preprocessor::HeaderBusy&) {
+        }
+    }
+    const auto secondTry = [this, result] {
+        const Preprocessor::BusyHeaders busy(Preprocessor::BusyHeaders::Wait);
+        analyzeFile(*result);
+        results.enqueue(result);
+        return true;
+    };
+    try {
+        posts.post(secondTry);
+    } catch (...) {
+        secondTry(); // the merge waits for this file's result
+    }
 }
 
 void TypePass::analyzeFile(FileResult& result)
@@ -219,6 +249,8 @@ void TypePass::analyzeFile(FileResult& result)
             t.defines.shrink_to_fit();
         else
             t.defines = std::vector<TypeExtraction::MacroText>();
+    } catch (const Preprocessor::HeaderBusy&) {
+        throw; // tried again later
     } catch (...) {
         result.types = TypeExtraction::FileTypes();
         result.failure = std::current_exception();

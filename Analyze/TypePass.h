@@ -129,6 +129,7 @@ private:
 
     void postFile(std::string file);
     void doDone(std::exception_ptr walkFailure);
+    void analyzeFirstTry(const ResultPointer& result);
     void analyzeFile(FileResult& result);
     void analyzeIncluded(FileResult& result, const std::vector<std::string>& units);
     void reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,

@@ -45,7 +45,7 @@ TEST(Expansion, StringizingAndPasting)
 {
     const MacroTable table = tableOf({"s(x) #x", "xs(x) s(x)", "cat(a, b) a ## b", "xcat(a, b) cat(a, b)", "X 1",
                                       "xy 42", "hash_hash # ## #", "mkstr(a) # a", "in_between(a) mkstr(a)",
-                                      "join(c, d) in_between(c hash_hash d)"});
+                                      "join(c, d) in_between(c hash_hash d)", "both(x) x #x x", "pasted(x) x x ## _"});
     check(table, {
                      {"s(  a   +\n  b )", "\"a + b\""},
                      {"s(\"q\\\"\" '\\\\')", "\"\\\"q\\\\\\\"\\\" '\\\\\\\\'\""},
@@ -65,6 +65,10 @@ TEST(Expansion, StringizingAndPasting)
                      {"cat(a, )", "a"},
                      {"cat(,)", ""},
                      {"char p[] = join(x, y);", "char p[] = \"x ## y\";"},
+                     // an operand used both expanded and as written keeps its tokens for both
+                     {"both(X)", "1 \"X\" 1"},
+                     {"both(2)", "2 \"2\" 2"},
+                     {"pasted(X)", "1 X_"},
                  });
 }
 

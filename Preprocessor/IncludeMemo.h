@@ -116,6 +116,7 @@ public:
 
     std::size_t effectCount() const;
     std::size_t bytes() const;
+    std::size_t bound() const { return maxBytes; }
 
 private:
     std::size_t maxBytes;

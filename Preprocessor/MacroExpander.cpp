@@ -1,6 +1,7 @@
 #include "Preprocessor/MacroExpander.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -30,9 +31,9 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
 {
     int nesting = 0;
     for (std::size_t k = open; k < end; ++k) {
-        if (body[k].text == "(")
+        if (body[k].spelled("("))
             ++nesting;
-        else if (body[k].text == ")" && --nesting == 0)
+        else if (body[k].spelled(")") && --nesting == 0)
             return k;
     }
     return 0;
@@ -41,12 +42,17 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
 
 using HideSetPtr = std::shared_ptr<const HideSet>;
 
-HideSetPtr withName(const HideSetPtr& set, const std::string& name)
+// Hide sets are ordered by address (std::less gives pointers a total order).
+using NameOrder = std::less<const std::string*>;
+
+HideSetPtr withName(const HideSetPtr& set, const std::string* name)
 {
     auto out = std::make_shared<HideSet>();
+    const std::size_t n = set ? set->size() : 0;
+    out->reserve(n + 1);
     if (set)
         *out = *set;
-    auto at = std::lower_bound(out->begin(), out->end(), name);
+    auto at = std::lower_bound(out->begin(), out->end(), name, NameOrder());
     if (at == out->end() || *at != name)
         out->insert(at, name);
     return out;
@@ -59,7 +65,7 @@ HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
     if (a == b)
         return a;
     auto out = std::make_shared<HideSet>();
-    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
     return out;
 }
 
@@ -70,7 +76,8 @@ HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
     if (!b || b->empty() || a == b)
         return a;
     auto out = std::make_shared<HideSet>();
-    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out));
+    out->reserve(a->size() + b->size());
+    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
     return out;
 }
 
@@ -141,15 +148,16 @@ std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
 
 // Most invocations are met outside any expansion: their hide set is the
 // macro's name alone, made once per macro. A definition's address may be
-// reused by a later one, so the set made is checked against its name.
+// reused by a later one: the set then names the later one, which is the
+// definition of that address from then on.
 std::shared_ptr<const HideSet> MacroExpander::hideSetWith(const std::shared_ptr<const HideSet>& set,
                                                           const MacroDefinition& macro)
 {
     if (set && !set->empty())
-        return withName(set, macro.name);
+        return withName(set, &macro.name);
     std::shared_ptr<const HideSet>& alone = nameAlone[&macro];
-    if (!alone || alone->front() != macro.name)
-        alone = withName(nullptr, macro.name);
+    if (!alone)
+        alone = withName(nullptr, &macro.name);
     return alone;
 }
 
@@ -245,10 +253,10 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             out.push_back(std::move(tok));
             continue;
         }
-        if (tok.text == "defined") {
+        if (tok.spelled("defined")) {
             // Its operand is a name to test, never to expand.
             out.push_back(std::move(tok));
-            const bool paren = !pending.empty() && pending.back().text == "(";
+            const bool paren = !pending.empty() && pending.back().spelled("(");
             if (paren) {
                 out.push_back(std::move(pending.back()));
                 pending.pop_back();
@@ -269,7 +277,7 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             out.push_back(std::move(tok));
             continue;
         }
-        if (tok.hidden(def->name)) {
+        if (tok.hidden(&def->name)) {
             tok.noExpand = true; // met inside its own expansion: never expanded again
             out.push_back(std::move(tok));
             continue;
@@ -278,7 +286,7 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
         std::shared_ptr<const HideSet> hideSet;
         if (def->functionLike) {
             const PPToken* next = !pending.empty() ? &pending.back() : more ? more->peek() : nullptr;
-            if (!next || next->text != "(") {
+            if (!next || !next->spelled("(")) {
                 out.push_back(std::move(tok));
                 continue;
             }
@@ -371,27 +379,31 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
     if (!take(open))
         return false;
     const std::size_t named = macro.parameters.size();
+    arguments.reserve(named + 1);
     arguments.emplace_back();
     int nesting = 0;
     PPToken t;
     for (;;) {
         if (!take(t))
             return giveBack(); // unterminated: everything read is given back
-        if (t.text == "(") {
+        if (t.spelled("(")) {
             ++nesting;
-        } else if (t.text == ")") {
+        } else if (t.spelled(")")) {
             if (nesting == 0) {
                 closing = std::move(t);
                 closed = true;
                 break;
             }
             --nesting;
-        } else if (t.text == "," && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
+        } else if (t.spelled(",") && nesting == 0 && !(macro.variadic && arguments.size() == named)) {
             commas.push_back(std::move(t));
             arguments.emplace_back();
             continue;
         }
-        arguments.back().raw.push_back(std::move(t));
+        std::vector<PPToken>& raw = arguments.back().raw;
+        if (raw.capacity() == 0)
+            raw.reserve(8); // most arguments are a few tokens: one allocation
+        raw.push_back(std::move(t));
     }
     if (named == 0)
         return arguments.size() == 1 && arguments[0].raw.empty() ? true : giveBack();
@@ -404,6 +416,29 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                                                const std::shared_ptr<const HideSet>& hideSet, Budget& budget,
                                                std::size_t depth)
 {
+    // The parameters (of the first 64) whose tokens the body uses as
+    // written, next to a "#" or "##": the others' tokens are needed only
+    // expanded, and are moved into their expansion instead of copied.
+    std::uint64_t rawUse = 0;
+    if (macro.functionLike) {
+        const std::vector<PPToken>& body = macro.replacement;
+        const auto mark = [&](std::size_t k) {
+            if (k >= body.size() || !body[k].isWord())
+                return;
+            const int p = macro.parameterIndex(body[k].text);
+            if (p >= 0 && p < 64)
+                rawUse |= std::uint64_t(1) << p;
+        };
+        for (std::size_t k = 0; k < body.size(); ++k) {
+            if (body[k].spelled("##")) {
+                mark(k + 1);
+                if (k > 0)
+                    mark(k - 1);
+            } else if (body[k].spelled("#")) {
+                mark(k + 1);
+            }
+        }
+    }
     auto expanded = [&](std::size_t index) -> const std::vector<PPToken>& {
         Argument& a = arguments[index];
         if (!a.ready) {
@@ -415,6 +450,18 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                              macro.name + "): the rest is left unexpanded");
                 budget.stopped = true;
                 a.expanded = a.raw;
+            } else if (std::none_of(a.raw.begin(), a.raw.end(), [](const PPToken& t) { return t.isWord(); })) {
+                // No name to expand (a number, say): the expansion is the
+                // tokens themselves.
+                if (index < 64 && (rawUse >> index & 1) == 0) {
+                    a.expanded = std::move(a.raw);
+                    a.raw.clear();
+                } else {
+                    a.expanded = a.raw;
+                }
+            } else if (index < 64 && (rawUse >> index & 1) == 0) {
+                a.expanded = expandList(std::move(a.raw), nullptr, budget, depth + 1);
+                a.raw.clear();
             } else {
                 a.expanded = expandList(a.raw, nullptr, budget, depth + 1);
             }
@@ -435,7 +482,6 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
 
     // Substitutes body[begin, end): called for the whole replacement list and
     // for the content of __VA_OPT__.
-    std::vector<PPToken> out;
     std::function<std::vector<PPToken>(std::size_t, std::size_t)> run;
     run = [&](std::size_t begin, std::size_t end) {
         const std::vector<PPToken>& body = macro.replacement;
@@ -488,10 +534,10 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         };
         for (std::size_t i = begin; i < end; ++i) {
             const PPToken& t = body[i];
-            if (t.text == "##" && i > begin && i + 1 < end) {
+            if (t.spelled("##") && i > begin && i + 1 < end) {
                 // ", ## __VA_ARGS__": the comma goes when the variable
                 // arguments are empty, and nothing is pasted otherwise.
-                if (variadicIndex >= 0 && !result.empty() && result.back().text == "," &&
+                if (variadicIndex >= 0 && !result.empty() && result.back().spelled(",") &&
                     parameterOf(body[i + 1]) == variadicIndex) {
                     const std::vector<PPToken>& raw = arguments[std::size_t(variadicIndex)].raw;
                     if (raw.empty())
@@ -504,8 +550,8 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 pasteNext = true;
                 continue;
             }
-            const bool beforePaste = i + 1 < end && body[i + 1].text == "##";
-            if (functionLike && t.text == "#" && i + 1 < end) {
+            const bool beforePaste = i + 1 < end && body[i + 1].spelled("##");
+            if (functionLike && t.spelled("#") && i + 1 < end) {
                 const int p = parameterOf(body[i + 1]);
                 if (p >= 0) {
                     PPToken string = stringize(arguments[std::size_t(p)].raw, t.line);
@@ -513,7 +559,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     ++i;
                     continue;
                 }
-                if (variadicIndex >= 0 && body[i + 1].text == "__VA_OPT__") {
+                if (variadicIndex >= 0 && body[i + 1].spelled("__VA_OPT__")) {
                     const std::size_t close = matchingParen(body, i + 2, end);
                     std::vector<PPToken> content;
                     if (close > 0) {
@@ -537,7 +583,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 }
                 continue;
             }
-            if (variadicIndex >= 0 && t.text == "__VA_OPT__" && i + 1 < end && body[i + 1].text == "(") {
+            if (variadicIndex >= 0 && t.spelled("__VA_OPT__") && i + 1 < end && body[i + 1].spelled("(")) {
                 const std::size_t close = matchingParen(body, i + 1, end);
                 if (close > 0) {
                     std::vector<PPToken> content;
@@ -554,11 +600,12 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     };
     std::vector<PPToken> result = run(0, macro.replacement.size());
 
-    out.reserve(result.size());
     // Each distinct hide set of the tokens (few: those of the arguments)
     // united once; the pairs keep the token's own set alive, so that its
     // address is not reused while they are looked up.
     std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    // Placemarkers are dropped in place.
+    std::size_t kept = 0;
     for (PPToken& t : result) {
         if (isPlacemarker(t))
             continue;
@@ -573,9 +620,12 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
             }
             t.hideSet = it->second;
         }
-        out.push_back(std::move(t));
+        if (&result[kept] != &t)
+            result[kept] = std::move(t);
+        ++kept;
     }
-    return out;
+    result.erase(result.begin() + std::ptrdiff_t(kept), result.end());
+    return result;
 }
 
 } // namespace Preprocessor

@@ -4,6 +4,7 @@
 #include "Tokenizer/Spelling.h"
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 
 namespace Preprocessor {
@@ -50,12 +51,11 @@ void joinPunctuators(std::vector<PPToken>& tokens)
 
 } // namespace
 
-bool PPToken::hidden(std::string_view macro) const
+bool PPToken::hidden(const std::string* macroName) const
 {
     if (!hideSet)
         return false;
-    return std::binary_search(hideSet->begin(), hideSet->end(), macro,
-                              [](std::string_view a, std::string_view b) { return a < b; });
+    return std::binary_search(hideSet->begin(), hideSet->end(), macroName, std::less<const std::string*>());
 }
 
 PPToken fromToken(std::string_view source, const Token& token, std::string& scratch, bool spaceBefore)

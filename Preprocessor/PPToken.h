@@ -6,7 +6,7 @@
 // The kind and code are the lexer's (Tokenizer::TokenKind, Punct, Keyword);
 // `spaceBefore` says whether whitespace (or a line break) came before the
 // token, which matters to stringizing and to writing tokens back as text.
-// `hideSet` holds the names of the macros whose expansion produced the token
+// `hideSet` holds the macros whose expansion produced the token
 // (a name in its own hide set is never expanded again); `noExpand` marks a
 // name that was met inside its own expansion and stays unexpanded for good.
 // Tokens are values: copying one copies its spelling and shares its hide set.
@@ -14,6 +14,7 @@
 #include "Tokenizer/Token.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +22,11 @@
 
 namespace Preprocessor {
 
-// The macro names of a hide set, sorted, without duplicates. Immutable once
-// shared between tokens.
-using HideSet = std::vector<std::string>;
+// The macros of a hide set, each by the address of its definition's name
+// (while one expansion runs, the table, and so each name's definition, stays
+// the same), sorted by address, without duplicates: copying a set or testing
+// a name compares no text. Immutable once shared between tokens.
+using HideSet = std::vector<const std::string*>;
 
 struct PPToken {
     std::string text; // the spelling, backslash-newlines removed
@@ -43,7 +46,14 @@ struct PPToken {
     {
         return kind == Tokenizer::TokenKind::Identifier || kind == Tokenizer::TokenKind::Keyword;
     }
-    bool hidden(std::string_view macro) const;
+    // Whether the macro whose definition's name is `macroName` is in the hide set.
+    bool hidden(const std::string* macroName) const;
+    // Whether the spelling is `s`: the lengths first, which tell most
+    // tokens apart without comparing text.
+    bool spelled(std::string_view s) const
+    {
+        return text.size() == s.size() && (s.empty() || std::memcmp(text.data(), s.data(), s.size()) == 0);
+    }
 };
 
 // `token` of `source` as a preprocessing token: its spelling (splices

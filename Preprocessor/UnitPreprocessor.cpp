@@ -135,10 +135,42 @@ void appendNewlines(std::string& out, std::string_view text)
 
 } // namespace
 
+// A header this unit claimed for its walk (WalksInProgress), released when
+// the walk ends, by an exception too.
+class ClaimedWalk {
+public:
+    ClaimedWalk(WalksInProgress& w, std::size_t& held) : walks(w), claimsHeld(held) {}
+    ~ClaimedWalk()
+    {
+        if (claimed.empty())
+            return;
+        walks.release(claimed);
+        --claimsHeld;
+    }
+    ClaimedWalk(const ClaimedWalk&) = delete;
+    ClaimedWalk& operator=(const ClaimedWalk&) = delete;
+
+    bool take(const std::string& header)
+    {
+        if (!walks.claim(header))
+            return false;
+        claimed = header;
+        ++claimsHeld;
+        return true;
+    }
+
+private:
+    WalksInProgress& walks;
+    std::size_t& claimsHeld;
+    std::string claimed;
+};
+
 struct UnitRun : ReadObserver {
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;
+    WalksInProgress& walks;
+    std::size_t claimsHeld = 0; // of the headers this unit is walking
     const UnitOptions& options;
     MacroTable table;
     MacroExpander expander;
@@ -158,8 +190,9 @@ struct UnitRun : ReadObserver {
     std::shared_ptr<const std::string> ownFile; // shared by the definitions the unit parses itself
     WalkedFiles::Probe mainProbe; // of mainPath
 
-    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, const UnitOptions& o, std::shared_ptr<const MacroTable> initial)
-        : resolver(r), headers(h), memo(m), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
+    UnitRun(IncludeResolver& r, HeaderCache& h, IncludeMemo& m, WalksInProgress& w, const UnitOptions& o,
+            std::shared_ptr<const MacroTable> initial)
+        : resolver(r), headers(h), memo(m), walks(w), options(o), table(MacroTable::over(initial)), expander(table, o.limits)
     {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
@@ -477,8 +510,26 @@ struct UnitRun : ReadObserver {
             return;
         }
         std::shared_ptr<const HeaderEffect> remembered;
-        if (stopAt.empty())
-            remembered = memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+        ClaimedWalk claim{walks, claimsHeld};
+        if (stopAt.empty()) {
+            const auto recall = [&] {
+                return memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+            };
+            remembered = recall();
+            // Another unit walking the header now leaves its effect in the
+            // memo soon, while the memo has room: a unit that holds no claim
+            // itself steps aside.
+            while (!remembered && !claim.take(header)) {
+                const bool room = memo.bytes() < memo.bound() / 16 * 15;
+                const BusyHeaders::Mode mode = claimsHeld == 0 && room ? BusyHeaders::current() : BusyHeaders::Walk;
+                if (mode == BusyHeaders::Walk)
+                    break;
+                if (mode == BusyHeaders::Defer)
+                    throw HeaderBusy{header};
+                walks.waitUntilFree(header);
+                remembered = recall();
+            }
+        }
         if (remembered) {
             const std::size_t before = entries;
             ++entries;
@@ -839,7 +890,7 @@ UnitPreprocessor::~UnitPreprocessor()
 
 UnitResult UnitPreprocessor::run(const std::string& path, std::string_view text) const
 {
-    UnitRun unit(resolver, headers, memo, options, initial);
+    UnitRun unit(resolver, headers, memo, walks, options, initial);
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = path;
     unit.mainProbe = WalkedFiles::probe(path);
@@ -851,7 +902,7 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
                                                         std::string_view includerText, const std::string& path,
                                                         std::string_view text) const
 {
-    UnitRun unit(resolver, headers, memo, options, initial);
+    UnitRun unit(resolver, headers, memo, walks, options, initial);
     unit.table.reserve(tableSizeHint.load(std::memory_order_relaxed));
     unit.mainPath = includerPath;
     unit.mainProbe = WalkedFiles::probe(includerPath);

@@ -46,6 +46,7 @@
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/PredefinedMacros.h"
 #include "Preprocessor/UnitInputs.h"
+#include "Preprocessor/WalksInProgress.h"
 #include "Preprocessor/Warning.h"
 
 #include <atomic>
@@ -127,6 +128,7 @@ private:
     IncludeResolver& resolver;
     HeaderCache& headers;
     IncludeMemo& memo;
+    mutable WalksInProgress walks; // the headers units are walking now, for the units that reach them meanwhile
     UnitOptions options;
     std::shared_ptr<const MacroTable> initial; // each unit's table is made over() it
     // The names the last unit wrote, roughly: the next unit's table starts

@@ -1,0 +1,61 @@
+#pragma once
+// WalksInProgress: the headers that some unit is walking now because the
+// include memo did not hold their effect, so that other units that reach the
+// same header meanwhile need not walk it too.
+//
+// A unit that misses the memo claims the header before it walks it and
+// releases the claim when the walk ends (its effect is in the memo then, when
+// the memo keeps it). A unit that finds the header claimed by another and
+// holds no claim itself may step aside: BusyHeaders decides how, for the
+// units the calling thread runs. Only a unit without claims ever waits, so no
+// two units wait for each other.
+//
+// Safe to use from many threads at once.
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+namespace Preprocessor {
+
+class WalksInProgress {
+public:
+    // Claims `header` for the caller; false when another holds it.
+    bool claim(const std::string& header);
+    void release(const std::string& header);
+    // Returns once no one holds `header`.
+    void waitUntilFree(const std::string& header);
+
+private:
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::unordered_set<std::string> claimed;
+};
+
+// Thrown out of a unit's run when a header it needs is being walked by
+// another unit and the thread asked to be told (BusyHeaders::Defer): the
+// caller runs the unit again later, when the memo is likely to hold it.
+struct HeaderBusy {
+    std::string header;
+};
+
+// What a unit run on this thread does with a header another unit is walking,
+// while an object of this class lives: Defer throws HeaderBusy, Wait waits
+// for the walk to end and asks the memo again. Without one, the unit walks
+// the header itself (what every run did before claims existed).
+class BusyHeaders {
+public:
+    enum Mode { Walk, Wait, Defer };
+    explicit BusyHeaders(Mode mode);
+    ~BusyHeaders();
+    BusyHeaders(const BusyHeaders&) = delete;
+    BusyHeaders& operator=(const BusyHeaders&) = delete;
+
+    static Mode current();
+
+private:
+    Mode previous;
+};
+
+} // namespace Preprocessor
