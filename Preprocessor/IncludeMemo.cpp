@@ -1,6 +1,5 @@
 #include "Preprocessor/IncludeMemo.h"
 
-#include <mutex>
 
 namespace Preprocessor {
 
@@ -129,11 +128,10 @@ IncludeMemo::IncludeMemo(std::size_t maxBytes_, std::size_t maxEffectsPerHeader)
 
 std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std::string& path) const
 {
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    auto it = byPath.find(path);
-    if (it == byPath.end())
+    const std::unique_ptr<List>* known = byPath.find(path);
+    if (!known)
         return {};
-    const List& list = *it->second;
+    const List& list = **known;
     const std::size_t n = list.size.load(std::memory_order_acquire);
     return std::vector<std::shared_ptr<const HeaderEffect>>(list.items.get(), list.items.get() + n);
 }
@@ -141,19 +139,17 @@ std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std:
 std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
                                                       const std::function<bool(const HeaderEffect&)>& holds) const
 {
-    const List* list = nullptr;
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        auto it = byPath.find(path);
-        if (it == byPath.end())
-            return nullptr;
-        list = it->second.get();
-    }
+    if (count.load(std::memory_order_relaxed) == 0)
+        return nullptr; // nothing kept: no lock to take
+    const std::unique_ptr<List>* known = byPath.find(path);
+    if (!known)
+        return nullptr;
+    const List& list = **known;
     // The first `n` items are published and stay as they are.
-    const std::size_t n = list->size.load(std::memory_order_acquire);
+    const std::size_t n = list.size.load(std::memory_order_acquire);
     for (std::size_t i = 0; i < n; ++i)
-        if (holds(*list->items[i]))
-            return list->items[i];
+        if (holds(*list.items[i]))
+            return list.items[i];
     return nullptr;
 }
 
@@ -162,33 +158,32 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
     if (!effect || maxPerHeader == 0)
         return;
     const std::size_t size = effect->approximateBytes() + path.size();
-    std::unique_lock<std::shared_mutex> lock(mutex);
-    if (held + size > maxBytes)
-        return;
-    std::unique_ptr<List>& list = byPath[path];
-    if (!list) {
-        list = std::make_unique<List>();
-        list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
-    }
-    const std::size_t n = list->size.load(std::memory_order_relaxed);
-    if (n >= maxPerHeader)
-        return;
-    list->items[n] = std::move(effect);
-    list->size.store(n + 1, std::memory_order_release);
-    ++count;
-    held += size;
+    // Take the room first, give it back when the header's list is full.
+    std::size_t before = held.load(std::memory_order_relaxed);
+    do {
+        if (before + size > maxBytes)
+            return;
+    } while (!held.compare_exchange_weak(before, before + size, std::memory_order_relaxed));
+    const bool kept = byPath.update(path, [&](std::unique_ptr<List>& list) {
+        if (!list) {
+            list = std::make_unique<List>();
+            list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
+        }
+        const std::size_t n = list->size.load(std::memory_order_relaxed);
+        if (n >= maxPerHeader)
+            return false;
+        list->items[n] = std::move(effect);
+        list->size.store(n + 1, std::memory_order_release);
+        return true;
+    });
+    if (kept)
+        count.fetch_add(1, std::memory_order_relaxed);
+    else
+        held.fetch_sub(size, std::memory_order_relaxed);
 }
 
-std::size_t IncludeMemo::effectCount() const
-{
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    return count;
-}
+std::size_t IncludeMemo::effectCount() const { return count.load(std::memory_order_relaxed); }
 
-std::size_t IncludeMemo::bytes() const
-{
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    return held;
-}
+std::size_t IncludeMemo::bytes() const { return held.load(std::memory_order_relaxed); }
 
 } // namespace Preprocessor

@@ -26,12 +26,13 @@
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/Warning.h"
 
+#include "Concurrency/StripedMap.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -126,10 +127,9 @@ private:
         std::unique_ptr<std::shared_ptr<const HeaderEffect>[]> items;
         std::atomic<std::size_t> size{0};
     };
-    mutable std::shared_mutex mutex; // over the map; lists are never erased
-    std::unordered_map<std::string, std::unique_ptr<List>> byPath;
-    std::size_t count = 0;
-    std::size_t held = 0;
+    Concurrency::StripedMap<std::string, std::unique_ptr<List>> byPath; // lists are never erased
+    std::atomic<std::size_t> count{0};
+    std::atomic<std::size_t> held{0};
 };
 
 } // namespace Preprocessor
