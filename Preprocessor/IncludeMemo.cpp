@@ -137,20 +137,41 @@ std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std:
 }
 
 std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
-                                                      const std::function<bool(const HeaderEffect&)>& holds) const
+                                                      const std::function<bool(const HeaderEffect&)>& holds,
+                                                      bool* keepsMore) const
 {
-    if (count.load(std::memory_order_relaxed) == 0)
+    // Less room than a small effect takes: nothing more is kept.
+    if (keepsMore)
+        *keepsMore = held.load(std::memory_order_relaxed) + 256 <= maxBytes && maxPerHeader > 0;
+    if (count.load(std::memory_order_relaxed) == 0 && closed.load(std::memory_order_relaxed) == 0)
         return nullptr; // nothing kept: no lock to take
     const std::unique_ptr<List>* known = byPath.find(path);
     if (!known)
         return nullptr;
-    const List& list = **known;
+    List& list = **known;
     // The first `n` items are published and stay as they are.
     const std::size_t n = list.size.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < n; ++i)
+    const bool closedList = list.closed.load(std::memory_order_relaxed);
+    if (keepsMore && (closedList || n >= maxPerHeader))
+        *keepsMore = false;
+    if (closedList)
+        return nullptr;
+    std::shared_ptr<const HeaderEffect> found;
+    for (std::size_t i = 0; i < n && !found; ++i)
         if (holds(*list.items[i]))
-            return list.items[i];
-    return nullptr;
+            found = list.items[i];
+    // Counted until judged (then the counts are no longer written, so that
+    // a header every worker enters costs no shared writes).
+    if (n > 0 && list.asked.load(std::memory_order_relaxed) < judgedLookups) {
+        const std::uint32_t hits = found ? list.held.fetch_add(1, std::memory_order_relaxed) + 1
+                                         : list.held.load(std::memory_order_relaxed);
+        if (list.asked.fetch_add(1, std::memory_order_relaxed) + 1 == judgedLookups &&
+            hits * minHitShare < judgedLookups) {
+            list.closed.store(true, std::memory_order_relaxed);
+            closed.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    return found;
 }
 
 void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)
@@ -170,7 +191,7 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
             list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
         }
         const std::size_t n = list->size.load(std::memory_order_relaxed);
-        if (n >= maxPerHeader)
+        if (n >= maxPerHeader || list->closed.load(std::memory_order_relaxed))
             return false;
         list->items[n] = std::move(effect);
         list->size.store(n + 1, std::memory_order_release);
@@ -180,6 +201,18 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
         count.fetch_add(1, std::memory_order_relaxed);
     else
         held.fetch_sub(size, std::memory_order_relaxed);
+}
+
+void IncludeMemo::close(const std::string& path)
+{
+    byPath.update(path, [&](std::unique_ptr<List>& list) {
+        if (!list) {
+            list = std::make_unique<List>();
+            list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
+        }
+        if (!list->closed.exchange(true, std::memory_order_relaxed))
+            closed.fetch_add(1, std::memory_order_relaxed);
+    });
 }
 
 std::size_t IncludeMemo::effectCount() const { return count.load(std::memory_order_relaxed); }

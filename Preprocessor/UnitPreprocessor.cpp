@@ -9,7 +9,7 @@
 #include "Tokenizer/Spelling.h"
 
 #include <algorithm>
-#include <deque>
+#include <forward_list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,11 +45,11 @@ struct Recorder {
 
     std::string_view keep(std::string_view name)
     {
-        names.emplace_back(name);
-        return names.back();
+        names.emplace_front(name);
+        return names.front();
     }
 
-    std::deque<std::string> names;
+    std::forward_list<std::string> names; // allocates nothing while empty
     std::vector<std::pair<std::string_view, std::uint64_t>> reads;
     NameSet readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
@@ -73,6 +73,7 @@ struct Recorder {
     // The record grew past UnitOptions::maxRecordedNames: nothing more is
     // recorded and no effect is kept (the walk goes on as before).
     bool abandoned = false;
+    bool tooLarge = false; // this walk's own record passed the bound
 
     // Drops what only the effect would have used.
     void release()
@@ -184,8 +185,6 @@ struct UnitRun : ReadObserver {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
 
-    // A name the table was asked about goes to the innermost header walk,
-    // with its state then, unless the walk wrote it first.
     // The innermost header walk, when it still records.
     Recorder* recording() { return recorders.empty() || recorders.back().abandoned ? nullptr : &recorders.back(); }
 
@@ -196,15 +195,18 @@ struct UnitRun : ReadObserver {
     // these walks are walked again instead.
     void abandonIfLarge()
     {
-        const Recorder& r = recorders.back();
+        Recorder& r = recorders.back();
         if (r.reads.size() + r.written.size() + r.onceReads.size() <= options.maxRecordedNames)
             return;
+        r.tooLarge = true;
         for (Recorder& o : recorders)
             if (!o.abandoned)
                 o.release();
         table.setReadObserver(nullptr);
     }
 
+    // A name the table was asked about goes to the innermost header walk,
+    // with its state then, unless the walk wrote it first.
     void read(std::string_view name) override
     {
         Recorder* r = recording();
@@ -557,7 +559,7 @@ struct UnitRun : ReadObserver {
         }
         if (!h->guard.empty()) {
             const bool guarded = table.state(h->guard) == MacroState::Defined;
-                if (guarded)
+            if (guarded)
                 return;
         }
         if (depth + 1 > options.maxIncludeDepth) {
@@ -582,8 +584,9 @@ struct UnitRun : ReadObserver {
             return;
         }
         std::shared_ptr<const HeaderEffect> remembered;
+        bool keepsMore = true;
         if (stopAt.empty())
-            remembered = memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+            remembered = memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); }, &keepsMore);
         if (remembered) {
             const std::size_t before = entries;
             ++entries;
@@ -599,8 +602,12 @@ struct UnitRun : ReadObserver {
         recorders.back().entryDepth = depth + 1;
         recorders.back().deepest = depth + 1;
         recorders.back().entriesBefore = entries;
+        // No effect is made that the memo would not keep, unless a walk
+        // around it records one that holds it.
+        if (!keepsMore && (recorders.size() < 2 || recorders[recorders.size() - 2].abandoned))
+            recorders.back().release();
         ++entries;
-        table.setReadObserver(this);
+        table.setReadObserver(recording() ? this : nullptr);
         walk(header, *h, depth + 1);
         Recorder done = std::move(recorders.back());
         recorders.pop_back();
@@ -608,8 +615,13 @@ struct UnitRun : ReadObserver {
         if (!recorders.empty())
             noteDepth(done.deepest);
         ++result.headersWalked;
-        if (done.abandoned)
-            return; // so are the walks around it: no effect to make or fold
+        if (done.abandoned) {
+            // So are the walks around it: no effect to make or fold. The
+            // header is walked from now on when its own record was too large.
+            if (done.tooLarge)
+                memo.close(header);
+            return;
+        }
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();
