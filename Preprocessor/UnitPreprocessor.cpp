@@ -584,7 +584,9 @@ struct UnitRun : ReadObserver {
             return;
         }
         std::shared_ptr<const HeaderEffect> remembered;
-        bool keepsMore = true;
+        // While the includer's walk looks for the file it stops at, the
+        // memo is not asked, and its walks record only for walks around them.
+        bool keepsMore = stopAt.empty();
         if (stopAt.empty())
             remembered = memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); }, &keepsMore);
         if (remembered) {
