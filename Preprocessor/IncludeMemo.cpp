@@ -1,6 +1,5 @@
 #include "Preprocessor/IncludeMemo.h"
 
-
 namespace Preprocessor {
 
 WalkedFiles::Probe WalkedFiles::probe(const std::string& path)
@@ -186,12 +185,14 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
             return;
     } while (!held.compare_exchange_weak(before, before + size, std::memory_order_relaxed));
     const bool kept = byPath.update(path, [&](std::unique_ptr<List>& list) {
-        if (!list) {
+        if (!list)
             list = std::make_unique<List>();
+        if (list->closed.load(std::memory_order_relaxed))
+            return false;
+        if (!list->items) // made with the first effect: a closed header's list has none
             list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
-        }
         const std::size_t n = list->size.load(std::memory_order_relaxed);
-        if (n >= maxPerHeader || list->closed.load(std::memory_order_relaxed))
+        if (n >= maxPerHeader)
             return false;
         list->items[n] = std::move(effect);
         list->size.store(n + 1, std::memory_order_release);
@@ -206,10 +207,8 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
 void IncludeMemo::close(const std::string& path)
 {
     byPath.update(path, [&](std::unique_ptr<List>& list) {
-        if (!list) {
+        if (!list)
             list = std::make_unique<List>();
-            list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
-        }
         if (!list->closed.exchange(true, std::memory_order_relaxed))
             closed.fetch_add(1, std::memory_order_relaxed);
     });

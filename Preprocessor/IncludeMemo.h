@@ -142,8 +142,9 @@ public:
 private:
     std::size_t maxBytes;
     std::size_t maxPerHeader;
-    // One header's effects: `size` of them published in `items`, which has
-    // room for maxPerHeader and is written only under the exclusive lock.
+    // One header's effects: `size` of them published in `items` (made with
+    // the first), which has room for maxPerHeader and is written only under
+    // the exclusive lock.
     struct List {
         std::unique_ptr<std::shared_ptr<const HeaderEffect>[]> items;
         std::atomic<std::size_t> size{0};
