@@ -70,7 +70,7 @@ struct UnitOptions {
     // The most names (read, written, "#pragma once" files consulted) that a
     // header walk records for the memo: a walk whose record would hold more,
     // and every walk around it, keeps no effect (see IncludeMemo.h).
-    std::size_t maxRecordedNames = 4096;
+    std::size_t maxRecordedNames = 1024;
     bool recordInputs = false; // fill UnitResult::inputs
 };
 
