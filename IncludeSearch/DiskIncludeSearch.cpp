@@ -18,20 +18,15 @@ std::optional<std::string> DiskIncludeSearch::find(const std::string& includer, 
     key += '\n';
     key += angled ? '<' : '"';
     key += name;
-    {
-        const std::shared_lock<std::shared_mutex> lock(foundMutex);
-        const auto known = found.find(key);
-        if (known != found.end())
-            return known->second;
-    }
+    if (const std::optional<std::string>* known = found.find(key))
+        return *known;
     std::optional<std::string> answer;
     for (std::string& candidate : folders.candidates(includer, name, angled))
         if (exists(candidate)) {
             answer = std::move(candidate);
             break;
         }
-    const std::unique_lock<std::shared_mutex> lock(foundMutex);
-    found.emplace(std::move(key), answer);
+    found.insert(key, answer);
     return answer;
 }
 

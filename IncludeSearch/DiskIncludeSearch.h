@@ -8,8 +8,9 @@
 
 #include "IncludeSearch/IncludeFolders.h"
 
+#include "Concurrency/StripedMap.h"
+
 #include <mutex>
-#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,7 @@ private:
     mutable std::mutex mutex;
     mutable std::unordered_map<std::string, bool> onDisk;
     // Folder of the includer, '\n', '<' or '"', the name: the answer.
-    mutable std::shared_mutex foundMutex;
-    mutable std::unordered_map<std::string, std::optional<std::string>> found;
+    mutable Concurrency::StripedMap<std::string, std::optional<std::string>> found;
 };
 
 } // namespace IncludeSearch

@@ -179,20 +179,12 @@ HeaderCache::~HeaderCache() = default;
 
 std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path)
 {
-    Slot* slot = nullptr;
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        auto it = slots.find(path);
-        if (it != slots.end())
-            slot = it->second.get();
-    }
-    if (!slot) {
-        std::unique_lock<std::shared_mutex> lock(mutex);
-        std::unique_ptr<Slot>& s = slots[path];
+    const std::unique_ptr<Slot>* known = slots.find(path);
+    Slot* slot = known ? known->get() : slots.update(path, [](std::unique_ptr<Slot>& s) {
         if (!s)
             s = std::make_unique<Slot>();
-        slot = s.get();
-    }
+        return s.get();
+    });
     if (slot->ready.load(std::memory_order_acquire))
         return slot->value;
     // Callers of the same file wait here for the one that lexes it.
@@ -226,6 +218,7 @@ std::shared_ptr<const HeaderDirectives> HeaderCache::get(const std::string& path
                 d.body = std::vector<PPToken>();
                 d.bodyText = std::string();
             }
+            read.targets = std::make_unique<const IncludeTargets>(read.directives.size());
             slot->value = std::make_shared<const HeaderDirectives>(std::move(read));
             ++lexed;
         }

@@ -11,7 +11,10 @@
 // evicted; a file that cannot be read is remembered as such (null).
 
 #include "Preprocessor/MacroTable.h"
+#include "Preprocessor/IncludeTargets.h"
 #include "Preprocessor/PPToken.h"
+
+#include "Concurrency/StripedMap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +22,6 @@
 #include <memory>
 #include <atomic>
 #include <mutex>
-#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,6 +53,8 @@ struct HeaderDirectives {
     std::vector<CachedDirective> directives;
     std::string guard; // the include-guard macro, empty when none
     bool pragmaOnce = false;
+    // Given by HeaderCache::get, one per directive: where its #include led.
+    std::unique_ptr<const IncludeTargets> targets;
 };
 
 // The directives of `text`, as get() keeps them.
@@ -78,8 +82,8 @@ public:
 private:
     struct Slot;
     FileReader reader;
-    std::shared_mutex mutex; // over the map; each slot has its own for its lexing
-    std::unordered_map<std::string, std::unique_ptr<Slot>> slots; // never erased: slots stay where they are
+    // Each slot has its own lock for its lexing; slots are never erased.
+    Concurrency::StripedMap<std::string, std::unique_ptr<Slot>> slots;
     std::atomic<std::size_t> lexed{0};
 };
 

@@ -1,7 +1,5 @@
 #include "Preprocessor/IncludeMemo.h"
 
-#include <mutex>
-
 namespace Preprocessor {
 
 WalkedFiles::Probe WalkedFiles::probe(const std::string& path)
@@ -129,32 +127,50 @@ IncludeMemo::IncludeMemo(std::size_t maxBytes_, std::size_t maxEffectsPerHeader)
 
 std::vector<std::shared_ptr<const HeaderEffect>> IncludeMemo::effects(const std::string& path) const
 {
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    auto it = byPath.find(path);
-    if (it == byPath.end())
+    const std::unique_ptr<List>* known = byPath.find(path);
+    if (!known)
         return {};
-    const List& list = *it->second;
+    const List& list = **known;
     const std::size_t n = list.size.load(std::memory_order_acquire);
     return std::vector<std::shared_ptr<const HeaderEffect>>(list.items.get(), list.items.get() + n);
 }
 
 std::shared_ptr<const HeaderEffect> IncludeMemo::find(const std::string& path,
-                                                      const std::function<bool(const HeaderEffect&)>& holds) const
+                                                      const std::function<bool(const HeaderEffect&)>& holds,
+                                                      bool* keepsMore) const
 {
-    const List* list = nullptr;
-    {
-        std::shared_lock<std::shared_mutex> lock(mutex);
-        auto it = byPath.find(path);
-        if (it == byPath.end())
-            return nullptr;
-        list = it->second.get();
-    }
+    // Less room than a small effect takes: nothing more is kept.
+    if (keepsMore)
+        *keepsMore = held.load(std::memory_order_relaxed) + 256 <= maxBytes && maxPerHeader > 0;
+    if (count.load(std::memory_order_relaxed) == 0 && closed.load(std::memory_order_relaxed) == 0)
+        return nullptr; // nothing kept: no lock to take
+    const std::unique_ptr<List>* known = byPath.find(path);
+    if (!known)
+        return nullptr;
+    List& list = **known;
     // The first `n` items are published and stay as they are.
-    const std::size_t n = list->size.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < n; ++i)
-        if (holds(*list->items[i]))
-            return list->items[i];
-    return nullptr;
+    const std::size_t n = list.size.load(std::memory_order_acquire);
+    const bool closedList = list.closed.load(std::memory_order_relaxed);
+    if (keepsMore && (closedList || n >= maxPerHeader))
+        *keepsMore = false;
+    if (closedList)
+        return nullptr;
+    std::shared_ptr<const HeaderEffect> found;
+    for (std::size_t i = 0; i < n && !found; ++i)
+        if (holds(*list.items[i]))
+            found = list.items[i];
+    // Counted until judged (then the counts are no longer written, so that
+    // a header every worker enters costs no shared writes).
+    if (n > 0 && list.asked.load(std::memory_order_relaxed) < judgedLookups) {
+        const std::uint32_t hits = found ? list.held.fetch_add(1, std::memory_order_relaxed) + 1
+                                         : list.held.load(std::memory_order_relaxed);
+        if (list.asked.fetch_add(1, std::memory_order_relaxed) + 1 == judgedLookups &&
+            hits * minHitShare < judgedLookups) {
+            list.closed.store(true, std::memory_order_relaxed);
+            closed.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    return found;
 }
 
 void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEffect> effect)
@@ -162,33 +178,44 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
     if (!effect || maxPerHeader == 0)
         return;
     const std::size_t size = effect->approximateBytes() + path.size();
-    std::unique_lock<std::shared_mutex> lock(mutex);
-    if (held + size > maxBytes)
-        return;
-    std::unique_ptr<List>& list = byPath[path];
-    if (!list) {
-        list = std::make_unique<List>();
-        list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
-    }
-    const std::size_t n = list->size.load(std::memory_order_relaxed);
-    if (n >= maxPerHeader)
-        return;
-    list->items[n] = std::move(effect);
-    list->size.store(n + 1, std::memory_order_release);
-    ++count;
-    held += size;
+    // Take the room first, give it back when the header's list is full.
+    std::size_t before = held.load(std::memory_order_relaxed);
+    do {
+        if (before + size > maxBytes)
+            return;
+    } while (!held.compare_exchange_weak(before, before + size, std::memory_order_relaxed));
+    const bool kept = byPath.update(path, [&](std::unique_ptr<List>& list) {
+        if (!list)
+            list = std::make_unique<List>();
+        if (list->closed.load(std::memory_order_relaxed))
+            return false;
+        if (!list->items) // made with the first effect: a closed header's list has none
+            list->items = std::make_unique<std::shared_ptr<const HeaderEffect>[]>(maxPerHeader);
+        const std::size_t n = list->size.load(std::memory_order_relaxed);
+        if (n >= maxPerHeader)
+            return false;
+        list->items[n] = std::move(effect);
+        list->size.store(n + 1, std::memory_order_release);
+        return true;
+    });
+    if (kept)
+        count.fetch_add(1, std::memory_order_relaxed);
+    else
+        held.fetch_sub(size, std::memory_order_relaxed);
 }
 
-std::size_t IncludeMemo::effectCount() const
+void IncludeMemo::close(const std::string& path)
 {
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    return count;
+    byPath.update(path, [&](std::unique_ptr<List>& list) {
+        if (!list)
+            list = std::make_unique<List>();
+        if (!list->closed.exchange(true, std::memory_order_relaxed))
+            closed.fetch_add(1, std::memory_order_relaxed);
+    });
 }
 
-std::size_t IncludeMemo::bytes() const
-{
-    std::shared_lock<std::shared_mutex> lock(mutex);
-    return held;
-}
+std::size_t IncludeMemo::effectCount() const { return count.load(std::memory_order_relaxed); }
+
+std::size_t IncludeMemo::bytes() const { return held.load(std::memory_order_relaxed); }
 
 } // namespace Preprocessor

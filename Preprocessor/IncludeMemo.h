@@ -20,18 +20,20 @@
 //
 // Shared by all workers: find() and store() are thread-safe. Bounded: at most
 // `maxEffectsPerHeader` effects for one header and `maxBytes` (an estimate of
-// the memory held) in all; past that, store() keeps nothing new.
+// the memory held) in all; past that, store() keeps nothing new. A header
+// whose effects seldom hold is no longer memoised (see judgedLookups).
 
 #include "Preprocessor/MacroLayer.h"
 #include "Preprocessor/MacroTable.h"
 #include "Preprocessor/Warning.h"
+
+#include "Concurrency/StripedMap.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -110,9 +112,29 @@ public:
     // The oldest effect recorded for `path` for which `holds` is true, else
     // null. `holds` runs outside the memo's lock (effects, once stored, never
     // change or move), so that a long check holds up no store().
+    // `keepsMore`, when given, says whether store() may keep another effect
+    // of the header (not when the memo or the header's list is full, or the
+    // header is closed).
     std::shared_ptr<const HeaderEffect> find(const std::string& path,
-                                             const std::function<bool(const HeaderEffect&)>& holds) const;
+                                             const std::function<bool(const HeaderEffect&)>& holds,
+                                             bool* keepsMore = nullptr) const;
     void store(const std::string& path, std::shared_ptr<const HeaderEffect> effect);
+
+    // A header's effects are judged after its first `judgedLookups` lookups
+    // (with effects to check): when fewer than one in `minHitShare` found
+    // one that held, the header's effects are no longer checked or kept, and
+    // the header is walked wherever it is entered. On guarded trees a
+    // header's effects seldom hold where it is entered again (each holds
+    // only where none of its closure was entered before), and checking up
+    // to maxEffectsPerHeader of them, each against its reads, cost more than
+    // the walk they would save.
+    static constexpr std::uint32_t judgedLookups = 64;
+    static constexpr std::uint32_t minHitShare = 4;
+    // No effect of `path` is checked or kept from now on (its walks record
+    // more than an effect may hold).
+    void close(const std::string& path);
+    // How many headers are no longer memoised (judged or too large).
+    std::size_t closedHeaders() const { return closed.load(std::memory_order_relaxed); }
 
     std::size_t effectCount() const;
     std::size_t bytes() const;
@@ -121,16 +143,22 @@ public:
 private:
     std::size_t maxBytes;
     std::size_t maxPerHeader;
-    // One header's effects: `size` of them published in `items`, which has
-    // room for maxPerHeader and is written only under the exclusive lock.
+    // One header's effects: `size` of them published in `items` (made with
+    // the first), which has room for maxPerHeader and is written only under
+    // the exclusive lock.
     struct List {
         std::unique_ptr<std::shared_ptr<const HeaderEffect>[]> items;
         std::atomic<std::size_t> size{0};
+        // The header's first lookups, and how many of them found an effect
+        // that held; `closed` once too few did (see find()).
+        std::atomic<std::uint32_t> asked{0};
+        std::atomic<std::uint32_t> held{0};
+        std::atomic<bool> closed{false};
     };
-    mutable std::shared_mutex mutex; // over the map; lists are never erased
-    std::unordered_map<std::string, std::unique_ptr<List>> byPath;
-    std::size_t count = 0;
-    std::size_t held = 0;
+    Concurrency::StripedMap<std::string, std::unique_ptr<List>> byPath; // lists are never erased
+    std::atomic<std::size_t> count{0};
+    std::atomic<std::size_t> held{0};
+    mutable std::atomic<std::size_t> closed{0};
 };
 
 } // namespace Preprocessor

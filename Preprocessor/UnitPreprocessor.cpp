@@ -9,7 +9,7 @@
 #include "Tokenizer/Spelling.h"
 
 #include <algorithm>
-#include <deque>
+#include <forward_list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,11 +45,11 @@ struct Recorder {
 
     std::string_view keep(std::string_view name)
     {
-        names.emplace_back(name);
-        return names.back();
+        names.emplace_front(name);
+        return names.front();
     }
 
-    std::deque<std::string> names;
+    std::forward_list<std::string> names; // allocates nothing while empty
     std::vector<std::pair<std::string_view, std::uint64_t>> reads;
     NameSet readNames;
     std::vector<std::pair<std::string, bool>> onceReads;
@@ -70,6 +70,26 @@ struct Recorder {
     // unit's entries leave room for the `entriesMade` the walk made.
     bool cutByDepth = false;
     std::size_t entriesMade = 0;
+    // The record grew past UnitOptions::maxRecordedNames: nothing more is
+    // recorded and no effect is kept (the walk goes on as before).
+    bool abandoned = false;
+    bool tooLarge = false; // this walk's own record passed the bound
+
+    // Drops what only the effect would have used.
+    void release()
+    {
+        abandoned = true;
+        names = {};
+        reads = {};
+        readNames = {};
+        onceReads = {};
+        written = {};
+        writtenNames = {};
+        nested = {};
+        onceEntered = {};
+        warnings = {};
+        inputs = {};
+    }
 };
 
 // The main file's tokens after the one being expanded, up to the next
@@ -178,6 +198,7 @@ struct UnitRun : ReadObserver {
     std::unordered_set<std::string> onceFiles;
     std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
     std::vector<Recorder> recorders;
+    const HeaderDirectives* walking = nullptr; // the header whose directives are walked, none in the main file
     std::size_t entries = 0;
     bool entryLimitWarned = false;
     bool includesStopped = false; // the depth was passed: no include is followed any more
@@ -197,31 +218,53 @@ struct UnitRun : ReadObserver {
         table.setOutsidePolicy(o.mayBeDefinedOutside);
     }
 
+    // The innermost header walk, when it still records.
+    Recorder* recording() { return recorders.empty() || recorders.back().abandoned ? nullptr : &recorders.back(); }
+
+    // The innermost walk's record holds more names than an effect may: it
+    // and every walk around it (whose records would hold all of it) stop
+    // recording. Large effects cost their closure to check and to fold into
+    // their includers' records, and are rarely replayed where they hold, so
+    // these walks are walked again instead.
+    void abandonIfLarge()
+    {
+        Recorder& r = recorders.back();
+        if (r.reads.size() + r.written.size() + r.onceReads.size() <= options.maxRecordedNames)
+            return;
+        r.tooLarge = true;
+        for (Recorder& o : recorders)
+            if (!o.abandoned)
+                o.release();
+        table.setReadObserver(nullptr);
+    }
+
     // A name the table was asked about goes to the innermost header walk,
     // with its state then, unless the walk wrote it first.
     void read(std::string_view name) override
     {
-        if (recorders.empty())
+        Recorder* r = recording();
+        if (!r)
             return;
-        Recorder& r = recorders.back();
         const std::uint64_t hash = macroNameHash(name);
-        if (r.writtenNames.contains(name, hash) || r.readNames.contains(name, hash))
+        if (r->writtenNames.contains(name, hash) || r->readNames.contains(name, hash))
             return;
-        const std::string_view kept = r.keep(name);
-        r.reads.emplace_back(kept, fingerprintOf(kept));
-        r.readNames.insert(kept, hash);
+        const std::string_view kept = r->keep(name);
+        r->reads.emplace_back(kept, fingerprintOf(kept));
+        r->readNames.insert(kept, hash);
+        abandonIfLarge();
     }
 
     void noteWrite(std::string_view name)
     {
-        if (recorders.empty())
+        Recorder* r = recording();
+        if (!r)
             return;
-        Recorder& r = recorders.back();
         const std::uint64_t hash = macroNameHash(name);
-        if (!r.writtenNames.contains(name, hash)) {
-            const std::string_view kept = r.keep(name);
-            r.writtenNames.insert(kept, hash);
-            r.written.push_back(kept);
+        if (!r->writtenNames.contains(name, hash)) {
+            const std::string_view kept = r->keep(name);
+            r->writtenNames.insert(kept, hash);
+            r->written.push_back(kept);
+            abandonIfLarge();
         }
     }
 
@@ -229,22 +272,27 @@ struct UnitRun : ReadObserver {
     void noteInput(std::uint32_t id)
     {
         result.inputs.push_back(id);
-        if (!recorders.empty())
-            recorders.back().inputs.push_back(id);
+        if (Recorder* r = recording())
+            r->inputs.push_back(id);
     }
 
-    ResolvedInclude lookUp(const std::string& includer, const std::string& name, bool angled, bool next)
+    ResolvedInclude lookUp(const std::string& includer, const std::string& name, bool angled, bool next,
+                           std::uint32_t* input = nullptr)
     {
         ResolvedInclude r = next ? resolver.resolveNext(includer, name, angled) : resolver.resolve(includer, name, angled);
-        if (options.recordInputs)
-            noteInput(lookupId(IncludeLookup{includer, name, angled, next, r}));
+        if (options.recordInputs) {
+            const std::uint32_t id = lookupId(IncludeLookup{includer, name, angled, next, r});
+            noteInput(id);
+            if (input)
+                *input = id;
+        }
         return r;
     }
 
     void addWarning(PreprocessorWarning w)
     {
-        if (!recorders.empty())
-            recorders.back().warnings.push_back(w);
+        if (Recorder* r = recording())
+            r->warnings.push_back(w);
         result.warnings.push_back(std::move(w));
     }
 
@@ -388,7 +436,7 @@ struct UnitRun : ReadObserver {
             return;
         const std::string& what = d.body[0].text;
         if (what == "once") {
-            if (!main && onceFiles.insert(path).second && !recorders.empty())
+            if (!main && onceFiles.insert(path).second && recording())
                 recorders.back().onceEntered.push_back(path);
             return;
         }
@@ -416,6 +464,21 @@ struct UnitRun : ReadObserver {
 
     void include(const CachedDirective& d, const std::string& path, std::size_t depth, bool main)
     {
+        // In a header's walk, an include whose target the header's
+        // directives keep: the same lookup, answered without asking.
+        const IncludeTargets* targets = main || !walking ? nullptr : walking->targets.get();
+        const std::size_t index = targets ? std::size_t(&d - walking->directives.data()) : 0;
+        if (const IncludeTarget* t = targets ? targets->get(index) : nullptr) {
+            if (t->resolver == &resolver && (t->hasInputs || !options.recordInputs)) {
+                if (includesStopped)
+                    return;
+                if (options.recordInputs)
+                    noteInput(t->lookupInput);
+                if (t->resolved.status == IncludeStatus::Found)
+                    enter(t->resolved.path, d.line, path, depth, t, nullptr);
+                return;
+            }
+        }
         // Only a computed include's tokens are expanded (a copy of them).
         std::vector<PPToken> expanded;
         const std::vector<PPToken>* tokens = &d.body;
@@ -446,15 +509,39 @@ struct UnitRun : ReadObserver {
         }
         if (includesStopped && !main)
             return;
-        const ResolvedInclude r = lookUp(path, name, angled, d.name == DirectiveName::IncludeNext);
+        std::uint32_t lookupInput = 0;
+        const ResolvedInclude r = lookUp(path, name, angled, d.name == DirectiveName::IncludeNext, &lookupInput);
         if (main)
             result.includes.push_back(LiveInclude{d.line, name, angled, r.status, r.path});
-        if (r.status != IncludeStatus::Found)
+        // Only an include as written is kept: a computed one depends on the macros.
+        const bool keep = targets && tokens == &d.body;
+        if (r.status != IncludeStatus::Found) {
+            if (keep) {
+                auto t = std::make_unique<IncludeTarget>();
+                t->resolver = &resolver;
+                t->resolved = r;
+                t->hasInputs = options.recordInputs;
+                t->lookupInput = lookupInput;
+                targets->set(index, std::move(t));
+            }
             return;
-        enter(r.path, d.line, path, depth);
+        }
+        const PendingTarget pending{targets, index, &r, lookupInput};
+        enter(r.path, d.line, path, depth, nullptr, keep ? &pending : nullptr);
     }
 
-    void enter(const std::string& header, std::uint32_t line, const std::string& includer, std::size_t depth)
+    // An include target to keep once the header's directives are fetched.
+    struct PendingTarget {
+        const IncludeTargets* targets;
+        std::size_t index;
+        const ResolvedInclude* resolved;
+        std::uint32_t lookupInput;
+    };
+
+    // `known`: the include's kept target (its directives then need no
+    // fetching); else `pending`, when the target is to be kept.
+    void enter(const std::string& header, std::uint32_t line, const std::string& includer, std::size_t depth,
+               const IncludeTarget* known, const PendingTarget* pending)
     {
         // The main file included again from a header it includes before its
         // own guard: the compiler reads its text once, and that text is the
@@ -468,24 +555,44 @@ struct UnitRun : ReadObserver {
         }
         if (!stopAt.empty() && header == stopAt)
             throw Reached{};
-        if (options.recordInputs)
-            noteInput(fileReadId(header));
-        const std::shared_ptr<const HeaderDirectives> h = headers.get(header);
+        std::uint32_t fileInput = 0;
+        if (options.recordInputs) {
+            fileInput = known ? known->fileInput : fileReadId(header);
+            noteInput(fileInput);
+        }
+        // The cache keeps every file's directives as long as it lives.
+        const HeaderDirectives* h = nullptr;
+        if (known) {
+            h = known->header;
+        } else {
+            h = headers.get(header).get();
+            if (pending) {
+                auto t = std::make_unique<IncludeTarget>();
+                t->resolver = &resolver;
+                t->resolved = *pending->resolved;
+                t->header = h;
+                t->hasInputs = options.recordInputs;
+                t->lookupInput = pending->lookupInput;
+                t->fileInput = fileInput;
+                pending->targets->set(pending->index, std::move(t));
+            }
+        }
         if (!h)
             return;
         if (h->pragmaOnce || onceFiles.count(header)) {
             const bool entered = onceFiles.count(header) != 0;
-            if (!recorders.empty()) {
-                Recorder& r = recorders.back();
-                if (std::find(r.onceEntered.begin(), r.onceEntered.end(), header) == r.onceEntered.end())
-                    r.onceReads.emplace_back(header, entered);
+            if (Recorder* r = recording()) {
+                if (std::find(r->onceEntered.begin(), r->onceEntered.end(), header) == r->onceEntered.end()) {
+                    r->onceReads.emplace_back(header, entered);
+                    abandonIfLarge();
+                }
             }
             if (entered)
                 return;
         }
         if (!h->guard.empty()) {
             const bool guarded = table.state(h->guard) == MacroState::Defined;
-                if (guarded)
+            if (guarded)
                 return;
         }
         if (depth + 1 > options.maxIncludeDepth) {
@@ -511,16 +618,19 @@ struct UnitRun : ReadObserver {
         }
         std::shared_ptr<const HeaderEffect> remembered;
         ClaimedWalk claim{walks, claimsHeld};
+        // While the includer's walk looks for the file it stops at, the
+        // memo is not asked, and its walks record only for walks around them.
+        bool keepsMore = stopAt.empty();
         if (stopAt.empty()) {
             const auto recall = [&] {
-                return memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); });
+                return memo.find(header, [&](const HeaderEffect& e) { return matches(e, depth + 1); }, &keepsMore);
             };
             remembered = recall();
             // Another unit walking the header now leaves its effect in the
-            // memo soon, while the memo has room: a unit that holds no claim
-            // itself steps aside.
+            // memo soon, while the memo has room and keeps effects of this
+            // header: a unit that holds no claim itself steps aside.
             while (!remembered && !claim.take(header)) {
-                const bool room = memo.bytes() < memo.bound() / 16 * 15;
+                const bool room = keepsMore && memo.bytes() < memo.bound() / 16 * 15;
                 const BusyHeaders::Mode mode = claimsHeld == 0 && room ? BusyHeaders::current() : BusyHeaders::Walk;
                 if (mode == BusyHeaders::Walk)
                     break;
@@ -545,16 +655,26 @@ struct UnitRun : ReadObserver {
         recorders.back().entryDepth = depth + 1;
         recorders.back().deepest = depth + 1;
         recorders.back().entriesBefore = entries;
+        // No effect is made that the memo would not keep, unless a walk
+        // around it records one that holds it.
+        if (!keepsMore && (recorders.size() < 2 || recorders[recorders.size() - 2].abandoned))
+            recorders.back().release();
         ++entries;
-        table.setReadObserver(this);
+        table.setReadObserver(recording() ? this : nullptr);
         walk(header, *h, depth + 1);
         Recorder done = std::move(recorders.back());
         recorders.pop_back();
-        if (recorders.empty())
-            table.setReadObserver(nullptr);
-        else
+        table.setReadObserver(recording() ? this : nullptr);
+        if (!recorders.empty())
             noteDepth(done.deepest);
         ++result.headersWalked;
+        if (done.abandoned) {
+            // So are the walks around it: no effect to make or fold. The
+            // header is walked from now on when its own record was too large.
+            if (done.tooLarge)
+                memo.close(header);
+            return;
+        }
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();
@@ -587,10 +707,9 @@ struct UnitRun : ReadObserver {
         effect->entryDepth = done.entryDepth;
         effect->maxIncludeDepth = options.maxIncludeDepth;
         effect->entriesMade = done.entriesMade;
-        if (!recorders.empty()) {
+        if (Recorder* r = recording()) {
+            r->warnings.insert(r->warnings.end(), effect->warnings.begin(), effect->warnings.end());
             fold(effect);
-            Recorder& r = recorders.back();
-            r.warnings.insert(r.warnings.end(), effect->warnings.begin(), effect->warnings.end());
         }
         if (done.replayable)
             memo.store(header, std::move(effect));
@@ -679,6 +798,7 @@ struct UnitRun : ReadObserver {
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
         r.inputs.insert(r.inputs.end(), e.inputs.begin(), e.inputs.end());
+        abandonIfLarge();
     }
 
     void apply(const std::shared_ptr<const HeaderEffect>& effect)
@@ -687,10 +807,9 @@ struct UnitRun : ReadObserver {
         table.pushLayer(e.layer);
         for (const std::string& once : e.onceEntered)
             onceFiles.insert(once);
-        if (!recorders.empty()) {
+        if (Recorder* r = recording()) {
+            r->warnings.insert(r->warnings.end(), e.warnings.begin(), e.warnings.end());
             fold(effect);
-            Recorder& r = recorders.back();
-            r.warnings.insert(r.warnings.end(), e.warnings.begin(), e.warnings.end());
         }
         result.warnings.insert(result.warnings.end(), e.warnings.begin(), e.warnings.end());
         result.inputs.insert(result.inputs.end(), e.inputs.begin(), e.inputs.end());
@@ -698,6 +817,8 @@ struct UnitRun : ReadObserver {
 
     void walk(const std::string& path, const HeaderDirectives& h, std::size_t depth)
     {
+        const HeaderDirectives* outer = walking;
+        walking = &h;
         ConditionalStack stack;
         for (const CachedDirective& d : h.directives) {
             if (isConditional(d.name)) {
@@ -708,6 +829,7 @@ struct UnitRun : ReadObserver {
             if (live != Liveness::Dead)
                 act(d, live, path, depth, false, stack);
         }
+        walking = outer;
     }
 
     void runMain(std::string_view text);
@@ -915,6 +1037,7 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
     // The walks in progress at the stop are left unfinished: nothing of
     // theirs is kept.
     unit.recorders.clear();
+    unit.walking = nullptr;
     unit.table.setReadObserver(nullptr);
     unit.stopAt.clear();
     unit.result.liveText.clear();

@@ -68,6 +68,10 @@ struct UnitOptions {
     ExpansionLimits limits;
     std::size_t maxIncludeDepth = 200;
     std::size_t maxIncludedFiles = 20000;
+    // The most names (read, written, "#pragma once" files consulted) that a
+    // header walk records for the memo: a walk whose record would hold more,
+    // and every walk around it, keeps no effect (see IncludeMemo.h).
+    std::size_t maxRecordedNames = 1024;
     bool recordInputs = false; // fill UnitResult::inputs
 };
 
