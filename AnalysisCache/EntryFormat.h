@@ -31,6 +31,10 @@ constexpr std::uint32_t entryFormatVersion = 2;
 enum class SectionId : std::uint32_t {
     Inputs = 1,    // RecordedInputs: what the unit read
     TypeFacts = 2, // TypeFactsCodec: the type pass's result
+    // A tree entry's (TreeResultCodec): the whole type pass.
+    TreeUnits = 3,
+    TreeInputs = 4,
+    TreeTypes = 5,
 };
 
 struct Section {

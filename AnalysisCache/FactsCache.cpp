@@ -117,6 +117,8 @@ bool FactsCache::findTypes(const UnitKey& unit, TypeFacts& out)
         InputsView inputs;
         found = entry.problem == EntryProblem::None && inputBytes && typeBytes &&
                 decodeInputs(*inputBytes, inputs) && holds(unit, inputs) && decodeTypeFacts(*typeBytes, out);
+        if (found && gathering.load())
+            gather(unit, inputs);
     }
     if (found) {
         store.markUsed(unit.key);
@@ -137,6 +139,8 @@ void FactsCache::storeTypes(const UnitKey& unit, const std::vector<std::uint32_t
         else
             inputs.lookups.push_back(input.lookup);
     }
+    if (gathering.load())
+        gather(unit, ids);
     std::vector<Section> sections(2);
     sections[0].id = SectionId::Inputs;
     sections[0].bytes = encodeInputs(inputs);

@@ -20,18 +20,21 @@
 
 #include "AnalysisCache/EntryStore.h"
 #include "AnalysisCache/FileDigests.h"
+#include "AnalysisCache/TreeResultCodec.h"
 #include "AnalysisCache/TypeFactsCodec.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace AnalysisCache {
@@ -40,6 +43,16 @@ struct CacheSettings {
     std::string folder;
     std::string toolVersion;
     std::uint64_t maxBytes = std::uint64_t(1) << 30;
+};
+
+// A tree entry read back (FactsCacheTree.cpp): its units decoded, the rest
+// checked and decoded only when asked.
+struct TreeCandidate {
+    Digest name;
+    std::string bytes;
+    std::unordered_map<std::string, Digest> units; // path -> the unit's key then
+    std::string_view inputs;                       // the sections, in `bytes`
+    std::string_view types;
 };
 
 // A unit's identity in the cache.
@@ -70,10 +83,28 @@ public:
     // `inputs`: the unit's UnitInputs.h ids.
     void storeTypes(const UnitKey& unit, const std::vector<std::uint32_t>& inputs, const TypeFacts& facts);
 
+    // The whole pass's result (TreeResultCodec.h), for a run that finds
+    // every unit as the last run with the same `identity` (the tree, the
+    // patterns, what the pass keeps) left it. From gatherTreeInputs() on,
+    // the inputs of every unit found or stored are gathered for storeTree().
+    void gatherTreeInputs() { gathering.store(true); }
+    // The entry last stored for `identity`, or null when there is none that
+    // decodes.
+    std::unique_ptr<TreeCandidate> findTree(const std::string& identity);
+    // Whether every input that the candidate's units read still holds (each
+    // file's digest, each lookup's answer), checked through `run`; when so,
+    // its entries are marked used and its units counted as found.
+    bool treeHolds(const TreeCandidate& tree, const RunTasks& run);
+    bool treeTypes(const TreeCandidate& tree, TreeTypes& out);
+    // `units`: every file of the pass, with its key; the inputs are those gathered.
+    void storeTree(const std::string& identity, std::vector<TreeUnit> units, const TreeTypes& result);
+
     // Removes what the bound leaves no room for (EntryStore::clean).
-    void finish() { store.clean(); }
+    void finish(const RunTasks& run) { store.clean(run); }
 
     std::size_t hits() const { return hitCount.load(); }
+    // The pass's whole result came from a tree entry.
+    bool tookTree() const { return treeTaken.load(); }
     std::size_t misses() const { return missCount.load(); }
     std::string problem() const { return store.problem(); }
     const std::string& folder() const { return store.folder(); }
@@ -86,6 +117,10 @@ private:
     Preprocessor::ResolvedInclude answerNow(const UnitKey& unit, const Digest& question,
                                             const std::function<Preprocessor::IncludeLookup()>& lookup);
 
+    Digest treeName(const std::string& identity) const;
+    void gather(const UnitKey& unit, const std::vector<std::uint32_t>& ids);
+    void gather(const UnitKey& unit, const InputsView& inputs);
+
     const std::string toolVersion;
     EntryStore store;
     FileDigests digests;
@@ -96,6 +131,16 @@ private:
         std::unordered_map<Digest, Preprocessor::ResolvedInclude, DigestHash> answers;
     };
     std::array<AnswerShard, shardCount> answerShards;
+    // The inputs gathered for the tree entry: by the units' flags, one
+    // unit's path and the inputs' ids (Preprocessor/UnitInputs.h).
+    struct GatheredGroup {
+        std::string unitPath;
+        std::unordered_set<std::uint32_t> ids;
+    };
+    std::atomic<bool> gathering{false};
+    std::mutex gatherMutex;
+    std::unordered_map<Digest, GatheredGroup, DigestHash> gathered;
+    std::atomic<bool> treeTaken{false};
     std::atomic<std::size_t> hitCount{0};
     std::atomic<std::size_t> missCount{0};
 };

@@ -218,7 +218,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         types = pass.wait();
     }
     if (cache)
-        cache->finish();
+        cache->finish(parallelOn(*pool));
     progress.clear();
     results.typesSeconds = secondsSince(typesStart);
     if (cache && !cache->problem().empty())
@@ -230,7 +230,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         err << timingLine("types", results.typesSeconds) << std::flush;
     if (options.timings && cache)
         err << programName << ": cache: " << cache->hits() << " files from the cache, " << cache->misses()
-            << " analysed\n" << std::flush;
+            << " analysed" << (cache->tookTree() ? " (the whole tree's result)" : "") << "\n" << std::flush;
     results.filesAnalysed = types.files.size();
     if (options.report == Report::Types) {
         results.preprocessorFreed = releaseAside(std::move(preprocessor));

@@ -24,18 +24,20 @@ struct CacheCounts {
     std::size_t fromCache = 0;
     std::size_t analysed = 0;
     bool said = false; // the run wrote the line
+    bool whole = false; // the type pass's whole result came from the tree entry
 };
 
 // From the line that --timings writes.
 CacheCounts countsOf(const std::string& err)
 {
-    static const std::regex line("cache: ([0-9]+) files from the cache, ([0-9]+) analysed");
+    static const std::regex line("cache: ([0-9]+) files from the cache, ([0-9]+) analysed( \\(the whole tree's result\\))?\n");
     std::smatch m;
     CacheCounts c;
     if (std::regex_search(err, m, line)) {
         c.said = true;
         c.fromCache = std::stoul(m[1]);
         c.analysed = std::stoul(m[2]);
+        c.whole = m[3].matched;
     }
     return c;
 }
@@ -156,6 +158,11 @@ std::vector<fs::path> entriesIn(const std::string& folder)
     return entries;
 }
 
+bool isTreeEntry(const fs::path& entry)
+{
+    return entry.filename().u8string().rfind("tree-", 0) == 0;
+}
+
 InProcessRun run(const std::vector<std::string>& arguments)
 {
     return Analyze::runInProcess(arguments);
@@ -190,6 +197,11 @@ TEST(CacheRuns, WarmOutputEqualsColdOutputOverRandomEdits)
                 EXPECT_EQ(again.out, expected.out);
                 EXPECT_EQ(countsOf(again.err).analysed, 0u) << again.err;
                 EXPECT_EQ(countsOf(again.err).fromCache, counts.fromCache + counts.analysed);
+                // A --types run takes the whole result; --deps needs each file's facts.
+                EXPECT_EQ(countsOf(again.err).whole, r == 0) << again.err;
+                if (step > 0) {
+                    EXPECT_FALSE(counts.whole) << got.err; // every edit reaches the result
+                }
             }
         }
         EXPECT_GT(hits, 0u); // the warm runs did use the cache after edits
@@ -243,30 +255,40 @@ TEST(CacheRuns, DamagedEntriesAreIgnoredAndRewritten)
          }},
         {"another unit's entry", [](const std::string&, const std::string& other) { return other; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Tree tree;
-        TestFolder cache;
-        const std::vector<std::string> types = tree.reports(cache.path())[0];
-        const InProcessRun cold = run(tree.reports("")[0]);
-        ASSERT_EQ(countsOf(run(types).err).analysed, tree.fileCount());
-        const std::vector<fs::path> entries = entriesIn(cache.path());
-        ASSERT_EQ(entries.size(), tree.fileCount());
-        std::vector<std::string> bytes;
-        for (const fs::path& e : entries)
-            bytes.push_back(cache.read(fs::relative(e, fs::u8path(cache.path())).u8string()));
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            cache.write(fs::relative(entries[i], fs::u8path(cache.path())).u8string(),
-                        c.spoil(bytes[i], bytes[(i + 1) % bytes.size()]));
+    // Every entry spoiled, or the tree entry alone (the units' entries then serve).
+    for (const bool treeOnly : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (treeOnly ? ", the tree entry alone" : ", every entry"));
+            Tree tree;
+            TestFolder cache;
+            const std::vector<std::string> types = tree.reports(cache.path())[0];
+            const InProcessRun cold = run(tree.reports("")[0]);
+            ASSERT_EQ(countsOf(run(types).err).analysed, tree.fileCount());
+            const std::vector<fs::path> entries = entriesIn(cache.path());
+            ASSERT_EQ(entries.size(), tree.fileCount() + 1); // the units' and the tree entry
+            std::vector<std::string> bytes;
+            for (const fs::path& e : entries)
+                bytes.push_back(cache.read(fs::relative(e, fs::u8path(cache.path())).u8string()));
+            std::size_t spoiled = 0;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (treeOnly && !isTreeEntry(entries[i]))
+                    continue;
+                ++spoiled;
+                cache.write(fs::relative(entries[i], fs::u8path(cache.path())).u8string(),
+                            c.spoil(bytes[i], bytes[(i + 1) % bytes.size()]));
+            }
+            ASSERT_EQ(spoiled, treeOnly ? 1u : entries.size());
 
-        const InProcessRun warm = run(types);
-        EXPECT_EQ(warm.status, cold.status);
-        EXPECT_EQ(warm.out, cold.out);
-        EXPECT_EQ(countsOf(warm.err).analysed, tree.fileCount());
-        const InProcessRun rewritten = run(types);
-        EXPECT_EQ(rewritten.out, cold.out);
-        EXPECT_EQ(countsOf(rewritten.err).fromCache, tree.fileCount());
-    }
+            const InProcessRun warm = run(types);
+            EXPECT_EQ(warm.status, cold.status);
+            EXPECT_EQ(warm.out, cold.out);
+            EXPECT_EQ(countsOf(warm.err).analysed, treeOnly ? 0u : tree.fileCount());
+            EXPECT_FALSE(countsOf(warm.err).whole);
+            const InProcessRun rewritten = run(types);
+            EXPECT_EQ(rewritten.out, cold.out);
+            EXPECT_EQ(countsOf(rewritten.err).fromCache, tree.fileCount());
+            EXPECT_TRUE(countsOf(rewritten.err).whole);
+        }
 }
 
 // A folder that cannot be made (under a regular file): the run is complete,
@@ -310,8 +332,8 @@ TEST(CacheRuns, TheEnvironmentNamesTheCacheUnlessTheCommandLineSays)
     EXPECT_EQ(countsOf(fromEnv.err).analysed, tree.fileCount());
     EXPECT_EQ(countsOf(fromOption.err).analysed, tree.fileCount()); // not the environment's entries
     EXPECT_FALSE(countsOf(off.err).said);
-    EXPECT_EQ(entriesIn(env.path()).size(), tree.fileCount());
-    EXPECT_EQ(entriesIn(option.path()).size(), tree.fileCount());
+    EXPECT_EQ(entriesIn(env.path()).size(), tree.fileCount() + 1); // and the tree entry
+    EXPECT_EQ(entriesIn(option.path()).size(), tree.fileCount() + 1);
 }
 
 } // namespace

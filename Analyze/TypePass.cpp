@@ -65,6 +65,7 @@ void TypePass::WalkEvents::unlisted(const std::string& directory, const std::str
     result->file = directory;
     result->unlistedDirectory = true;
     result->problem = "cannot list " + directory + ": " + reason;
+    pass->treeBroken.store(true); // the tree entry keeps only whole walks
     pass->results.enqueue(result);
 }
 
@@ -87,7 +88,7 @@ TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<
                    std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
                    const ExcludedPaths* excluded)
     : posts(pool), onPool(parallelOn(pool)), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
-      preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
+      root(root), patterns(patterns), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
       extraSet(this->extraFiles.begin(), this->extraFiles.end()),
       walk(root, patterns, walkersOf(pool),
            [this](const TreeWalk::ParallelWalk::Task& task) {
@@ -105,8 +106,26 @@ TypePass::~TypePass()
     posts.waitForAll();
 }
 
+// What, besides its files, decides the pass's result: the tree entry is
+// named by it (its units and their inputs are checked).
+std::string TypePass::treeIdentity() const
+{
+    std::string identity = "types\n" + root + "\n";
+    for (const std::string& p : patterns)
+        identity += "pattern " + std::to_string(p.size()) + " " + p + "\n";
+    for (const std::string& f : extraFiles)
+        identity += "extra " + std::to_string(f.size()) + " " + f + "\n";
+    return identity;
+}
+
 void TypePass::start()
 {
+    // Only a run of this pass alone: the next pass needs the merged table.
+    treeMode = factsCache != nullptr && !keepDefines;
+    if (treeMode) {
+        factsCache->gatherTreeInputs();
+        tree = factsCache->findTree(treeIdentity());
+    }
     posts.post([this] {
         merge();
         return true;
@@ -173,22 +192,53 @@ void TypePass::analyzeFile(FileResult& result)
         std::string flags;
         std::optional<AnalysisCache::UnitKey> known;
         bool found = false;
+        FileContents contents;
+        bool read = false;
         if (factsCache) {
             flags = preprocessor.flagsOf(result.file);
             // A file this run has read as another unit's input is not read
             // again for its key, nor at all when its entry holds.
             known = factsCache->keyIfRead(result.file, flags);
+            if (tree && !result.again && !treeBroken.load()) {
+                if (!known) {
+                    const ReadResult outcome = readSource(result.file, contents);
+                    result.problem = problemMessage(result.file, outcome);
+                    if (outcome.outcome != ReadOutcome::Read) {
+                        treeBroken.store(true);
+                        return;
+                    }
+                    read = true;
+                    known = factsCache->keyOf(result.file, contents.text(), flags);
+                }
+                const auto it = tree->units.find(result.file);
+                result.keyed = true;
+                result.key = known->key;
+                if (it != tree->units.end() && it->second == known->key) {
+                    result.deferred = true;
+                    return;
+                }
+                treeBroken.store(true);
+            }
             found = known && factsCache->findTypes(*known, facts);
+            if (found) {
+                result.keyed = true;
+                result.key = known->key;
+            }
         }
         if (!found) {
-            FileContents contents;
-            const ReadResult read = readSource(result.file, contents);
-            result.problem = problemMessage(result.file, read);
-            if (read.outcome != ReadOutcome::Read)
-                return;
+            if (!read) {
+                const ReadResult outcome = readSource(result.file, contents);
+                result.problem = problemMessage(result.file, outcome);
+                if (outcome.outcome != ReadOutcome::Read) {
+                    treeBroken.store(true);
+                    return;
+                }
+            }
             AnalysisCache::UnitKey unit;
             if (factsCache) {
                 unit = factsCache->keyOf(result.file, contents.text(), flags);
+                result.keyed = true;
+                result.key = unit.key;
                 if (!known || !(known->key == unit.key))
                     found = factsCache->findTypes(unit, facts);
             }
@@ -290,10 +340,52 @@ void TypePass::collect(TypePassResult& out)
     std::vector<ResultPointer> waiting;
     std::unordered_set<std::string> needIncluder;
     std::unordered_map<std::string, std::vector<std::string>> includedBy;
+    // With a tree entry: the files that matched it, held until it is known
+    // whether it serves; those sent back to be analysed after all.
+    std::vector<ResultPointer> deferred;
+    std::size_t sentBack = 0;
+    std::vector<AnalysisCache::TreeUnit> units; // for the next tree entry
+    const auto sendBack = [&](ResultPointer r) {
+        r->deferred = false;
+        r->again = true;
+        ++sentBack;
+        posts.post([this, r] {
+            analyzeFile(*r);
+            results.enqueue(r);
+            return true;
+        });
+    };
+    const auto take = [&](ResultPointer r) {
+        if (r->failure) {
+            if (!failure)
+                failure = r->failure;
+        } else if (failure) {
+            // The pass has failed: the rest is only counted.
+        } else if (r->problem.empty()) {
+            if (treeMode && r->keyed)
+                units.push_back(AnalysisCache::TreeUnit{r->file, r->key});
+            for (auto& included : r->includedFiles)
+                if (included.first != r->file)
+                    includedBy[included.first].push_back(r->file);
+            r->includedFiles = {};
+            out.files.push_back(r->file);
+            if (r->needsIncluder) {
+                needIncluder.insert(r->file);
+                waiting.push_back(std::move(r));
+            } else {
+                warnings.insert(r->warnings.begin(), r->warnings.end());
+                out.table->add(r->file, std::move(r->types));
+            }
+        } else {
+            progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
+            out.unreadable.push_back(r->file);
+        }
+    };
     // Results may still arrive after the end marker: the pass is complete
-    // only when the marker and one result per file are in. A failed file
-    // still counts, so that the pass ends; its failure is the pass's.
-    while (!searchOver || taken < fileCount.load()) {
+    // only when the marker and one result per file are in (and each one
+    // sent back). A failed file still counts, so that the pass ends; its
+    // failure is the pass's.
+    while (!searchOver || taken < fileCount.load() || sentBack > 0) {
         ResultPointer r = results.dequeue();
         if (!r) {
             searchOver = true;
@@ -303,34 +395,41 @@ void TypePass::collect(TypePassResult& out)
             progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
             out.unlisted.push_back(r->file);
         } else {
-            ++taken;
-            if (r->failure) {
-                if (!failure)
-                    failure = r->failure;
-            } else if (failure) {
-                // The pass has failed: the rest is only counted.
-            } else if (r->problem.empty()) {
-                for (auto& included : r->includedFiles)
-                    if (included.first != r->file)
-                        includedBy[included.first].push_back(r->file);
-                r->includedFiles = {};
-                out.files.push_back(r->file);
-                if (r->needsIncluder) {
-                    needIncluder.insert(r->file);
-                    waiting.push_back(std::move(r));
-                } else {
-                    warnings.insert(r->warnings.begin(), r->warnings.end());
-                    out.table->add(r->file, std::move(r->types));
-                }
-            } else {
-                progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
-                out.unreadable.push_back(r->file);
-            }
+            if (r->again)
+                --sentBack;
+            else
+                ++taken;
+            if (!r->deferred)
+                take(std::move(r));
+            else if (treeBroken.load())
+                sendBack(std::move(r));
+            else
+                deferred.push_back(std::move(r));
+        }
+        if (treeBroken.load() && !deferred.empty()) {
+            for (ResultPointer& d : deferred)
+                sendBack(std::move(d));
+            deferred.clear();
         }
         progress.show(taken, searchOver ? fileCount.load() : filesFound.load());
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!deferred.empty()) {
+        if (takeTree(deferred, out))
+            return;
+        // Analysed here after all, on the idle workers.
+        onPool(deferred.size(), [&](std::size_t i) {
+            deferred[i]->deferred = false;
+            deferred[i]->again = true;
+            analyzeFile(*deferred[i]);
+        });
+        for (ResultPointer& d : deferred)
+            take(std::move(d));
+        deferred.clear();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     if (!waiting.empty()) {
         // A file is tried in at most three units.
         std::unordered_map<std::string, std::vector<std::string>> includers;
@@ -349,13 +448,47 @@ void TypePass::collect(TypePassResult& out)
     }
     preprocessor.firstPassOver();
     out.types = out.table->finish(finishWorkers, onPool);
+    std::vector<std::string> messages;
     for (const auto& cut : out.table->expansionCuts())
-        progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
+        messages.push_back(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
     // A limit met in a header that many units include is named once.
     for (const Preprocessor::PreprocessorWarning& w : warnings)
-        progress.message(Escaping::terminalSafe(describeWarning(w)));
+        messages.push_back(Escaping::terminalSafe(describeWarning(w)));
+    for (const std::string& m : messages)
+        progress.message(m);
     std::sort(out.unreadable.begin(), out.unreadable.end());
     std::sort(out.unlisted.begin(), out.unlisted.end());
+    storeTree(units, out, std::move(messages));
+}
+
+bool TypePass::takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out)
+{
+    if (treeBroken.load() || deferred.size() != tree->units.size() || !out.files.empty() ||
+        !out.unreadable.empty() || !out.unlisted.empty() || !factsCache->treeHolds(*tree, onPool))
+        return false;
+    AnalysisCache::TreeTypes result;
+    if (!factsCache->treeTypes(*tree, result))
+        return false;
+    preprocessor.firstPassOver();
+    out.types = std::move(result.types);
+    for (const ResultPointer& d : deferred)
+        out.files.push_back(d->file);
+    deferred.clear();
+    for (const std::string& m : result.messages)
+        progress.message(m);
+    return true;
+}
+
+// Only a whole walk of readable files, each with its key, is kept.
+void TypePass::storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
+                         std::vector<std::string> messages)
+{
+    if (!treeMode || !out.unreadable.empty() || !out.unlisted.empty() || units.size() != out.files.size())
+        return;
+    AnalysisCache::TreeTypes result;
+    result.types = out.types;
+    result.messages = std::move(messages);
+    factsCache->storeTree(treeIdentity(), units, result);
 }
 
 } // namespace Analyze
