@@ -35,6 +35,7 @@ enum class SectionId : std::uint32_t {
     TreeUnits = 3,
     TreeInputs = 4,
     TreeTypes = 5,
+    StampRecords = 6, // the stamp index's (StampIndex.h)
 };
 
 struct Section {

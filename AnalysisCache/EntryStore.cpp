@@ -53,7 +53,8 @@ EntryStore::EntryStore(std::string folder, std::uint64_t maxBytes)
 std::string EntryStore::pathOf(const Digest& key, EntryKind kind) const
 {
     const std::string name = hexText(key);
-    const std::string file = (kind == EntryKind::Tree ? "tree-" : "") + name + entrySuffix;
+    const char* prefix = kind == EntryKind::Tree ? "tree-" : kind == EntryKind::Stamps ? "stamps-" : "";
+    const std::string file = prefix + name + entrySuffix;
     return (fs::u8path(dir) / fs::u8path(name.substr(0, 2)) / fs::u8path(file)).u8string();
 }
 

@@ -36,8 +36,9 @@ namespace AnalysisCache {
 using RunTasks = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
 
 // A unit's entry is "<key>.entry"; a tree entry (a whole pass's result)
-// "tree-<key>.entry", in the subfolder of its key's first two digits.
-enum class EntryKind { Unit, Tree };
+// "tree-<key>.entry", a stamp index "stamps-<key>.entry"; each in the
+// subfolder of its key's first two digits.
+enum class EntryKind { Unit, Tree, Stamps };
 
 class EntryStore {
 public:

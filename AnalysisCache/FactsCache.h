@@ -77,6 +77,14 @@ public:
     // another unit's input) and could: the run's first reading of a file is
     // the one that counts. Nullopt when the text must be read.
     std::optional<UnitKey> keyIfRead(const std::string& path, const std::string& flags);
+    // The key without reading the file, when the stamp index trusts its
+    // stamp (useStampIndex()). Nullopt when the text must be read.
+    std::optional<UnitKey> keyIfUnchanged(const std::string& path, const std::string& flags);
+
+    // Files whose stamps have not changed are not read again (StampIndex.h):
+    // the index kept for `identity` (the tree, the patterns) is read, and
+    // finish() writes the new one. Call before any other call.
+    void useStampIndex(const std::string& identity);
 
     // The type pass's facts of the unit, when its entry holds.
     bool findTypes(const UnitKey& unit, TypeFacts& out);
@@ -91,16 +99,18 @@ public:
     // The entry last stored for `identity`, or null when there is none that
     // decodes.
     std::unique_ptr<TreeCandidate> findTree(const std::string& identity);
-    // Whether every input that the candidate's units read still holds (each
-    // file's digest, each lookup's answer), checked through `run`; when so,
-    // its entries are marked used and its units counted as found.
-    bool treeHolds(const TreeCandidate& tree, const RunTasks& run);
-    bool treeTypes(const TreeCandidate& tree, TreeTypes& out);
+    // The candidate's result, when every input that its units read still
+    // holds (each file's digest, each lookup's answer), checked through
+    // `run` while the result is decoded; its entries are then marked used
+    // and its units counted as found. False (and `out` empty) otherwise.
+    bool takeTree(const TreeCandidate& tree, const RunTasks& run, TreeTypes& out);
     // `units`: every file of the pass, with its key; the inputs are those gathered.
-    void storeTree(const std::string& identity, std::vector<TreeUnit> units, const TreeTypes& result);
+    void storeTree(const std::string& identity, std::vector<TreeUnit> units,
+                   const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages);
 
     // Removes what the bound leaves no room for (EntryStore::clean).
-    void finish(const RunTasks& run) { store.clean(run); }
+    // Writes the stamp index when it changed.
+    void finish(const RunTasks& run);
 
     std::size_t hits() const { return hitCount.load(); }
     // The pass's whole result came from a tree entry.
@@ -118,10 +128,14 @@ private:
                                             const std::function<Preprocessor::IncludeLookup()>& lookup);
 
     Digest treeName(const std::string& identity) const;
+    Digest stampsName(const std::string& identity) const;
     void gather(const UnitKey& unit, const std::vector<std::uint32_t>& ids);
     void gather(const UnitKey& unit, const InputsView& inputs);
 
     const std::string toolVersion;
+    const std::int64_t startTime; // the stamp index's time: before any file was looked at
+    std::string stampIdentity;    // empty: no stamp index
+    std::size_t stampsBefore = 0; // the records of the index read
     EntryStore store;
     FileDigests digests;
     Resolve resolve;

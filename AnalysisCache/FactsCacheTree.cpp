@@ -72,72 +72,75 @@ std::unique_ptr<TreeCandidate> FactsCache::findTree(const std::string& identity)
     return tree;
 }
 
-bool FactsCache::treeHolds(const TreeCandidate& tree, const RunTasks& run)
+// The checks, the marking and the decoding at once: the lookups of a group
+// in one task (asked again through one include search, whose remembered
+// answers they share; spread, they mostly wait on each other), the rest in
+// parts of a few hundred.
+bool FactsCache::takeTree(const TreeCandidate& tree, const RunTasks& run, TreeTypes& out)
 {
     std::vector<InputGroupView> groups;
-    if (!decodeInputGroups(tree.inputs, groups))
+    TreeTypesReader reader;
+    if (!decodeInputGroups(tree.inputs, groups) || !reader.open(tree.types, out))
         return false;
-    // Every file, every lookup and every unit's entry, in parts of a few
-    // hundred checks each.
-    struct Part {
-        const InputGroupView* group;
-        bool files; // else lookups
-        std::size_t begin, end;
-    };
-    constexpr std::size_t partSize = 256;
-    std::vector<Part> parts;
-    for (const InputGroupView& g : groups) {
-        for (std::size_t b = 0; b < g.inputs.files.size(); b += partSize)
-            parts.push_back(Part{&g, true, b, std::min(g.inputs.files.size(), b + partSize)});
-        for (std::size_t b = 0; b < g.inputs.lookups.size(); b += partSize)
-            parts.push_back(Part{&g, false, b, std::min(g.inputs.lookups.size(), b + partSize)});
-    }
-    std::atomic<bool> holding{true};
-    run(parts.size(), [&](std::size_t p) {
-        const Part& part = parts[p];
-        const InputsView& in = part.group->inputs;
-        for (std::size_t i = part.begin; i < part.end && holding.load(std::memory_order_relaxed); ++i) {
-            if (part.files) {
-                const InputsView::File& f = in.files[i];
-                if (!(digests.stateOf(hashBytes(in.strings[f.path]), in.strings[f.path]) == f.state))
-                    holding.store(false);
-                continue;
-            }
-            const InputsView::Lookup& l = in.lookups[i];
-            Preprocessor::IncludeLookup asked;
-            asked.includer = std::string(in.strings[l.includer]);
-            asked.name = std::string(in.strings[l.name]);
-            asked.angled = l.angled;
-            asked.next = l.next;
-            const Preprocessor::ResolvedInclude answer = resolve(std::string(part.group->unitPath), asked);
-            if (answer.status != l.status || answer.path != in.strings[l.path])
-                holding.store(false);
-        }
-    });
-    if (!holding.load())
-        return false;
-    // Used: the entry and each unit's, so that the bound keeps them as the
-    // most recently used.
     std::vector<const Digest*> keys;
     keys.reserve(tree.units.size());
     for (const auto& unit : tree.units)
         keys.push_back(&unit.second);
-    run((keys.size() + partSize - 1) / partSize, [&](std::size_t p) {
-        for (std::size_t i = p * partSize; i < std::min(keys.size(), (p + 1) * partSize); ++i)
-            store.markUsed(*keys[i]);
-    });
+    std::atomic<bool> holding{true};
+    std::vector<std::function<void()>> tasks;
+    for (const InputGroupView& g : groups)
+        tasks.push_back([&, group = &g] {
+            const InputsView& in = group->inputs;
+            const std::string unitPath(group->unitPath);
+            Preprocessor::IncludeLookup asked;
+            for (std::size_t i = 0; i < in.lookups.size() && holding.load(std::memory_order_relaxed); ++i) {
+                const InputsView::Lookup& l = in.lookups[i];
+                asked.includer.assign(in.strings[l.includer]);
+                asked.name.assign(in.strings[l.name]);
+                asked.angled = l.angled;
+                asked.next = l.next;
+                const Preprocessor::ResolvedInclude answer = resolve(unitPath, asked);
+                if (answer.status != l.status || answer.path != in.strings[l.path])
+                    holding.store(false);
+            }
+        });
+    constexpr std::size_t partSize = 256;
+    for (const InputGroupView& g : groups)
+        for (std::size_t b = 0; b < g.inputs.files.size(); b += partSize)
+            tasks.push_back([&, group = &g, b] {
+                const InputsView& in = group->inputs;
+                for (std::size_t i = b; i < std::min(in.files.size(), b + partSize); ++i) {
+                    const InputsView::File& f = in.files[i];
+                    if (!(digests.stateOf(hashBytes(in.strings[f.path]), in.strings[f.path]) == f.state))
+                        holding.store(false);
+                }
+            });
+    std::atomic<bool> decoded{true};
+    for (std::size_t c = 0; c < reader.chunks(); ++c)
+        tasks.push_back([&, c] {
+            if (!reader.decode(c, out))
+                decoded.store(false);
+        });
+    // Used: the entry and each unit's, so that the bound keeps them as the
+    // most recently used (a run that then finds the tree stale reads them).
+    for (std::size_t b = 0; b < keys.size(); b += partSize)
+        tasks.push_back([&, b] {
+            for (std::size_t i = b; i < std::min(keys.size(), b + partSize); ++i)
+                store.markUsed(*keys[i]);
+        });
+    run(tasks.size(), [&](std::size_t t) { tasks[t](); });
+    if (!holding.load() || !decoded.load()) {
+        out = TreeTypes();
+        return false;
+    }
     store.markUsed(tree.name, EntryKind::Tree);
     hitCount.fetch_add(tree.units.size());
     treeTaken.store(true);
     return true;
 }
 
-bool FactsCache::treeTypes(const TreeCandidate& tree, TreeTypes& out)
-{
-    return decodeTreeTypes(tree.types, out);
-}
-
-void FactsCache::storeTree(const std::string& identity, std::vector<TreeUnit> units, const TreeTypes& result)
+void FactsCache::storeTree(const std::string& identity, std::vector<TreeUnit> units,
+                           const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages)
 {
     std::sort(units.begin(), units.end(), [](const TreeUnit& a, const TreeUnit& b) { return a.path < b.path; });
     std::vector<InputGroup> groups;
@@ -165,7 +168,7 @@ void FactsCache::storeTree(const std::string& identity, std::vector<TreeUnit> un
     sections[1].id = SectionId::TreeInputs;
     sections[1].bytes = encodeInputGroups(groups);
     sections[2].id = SectionId::TreeTypes;
-    sections[2].bytes = encodeTreeTypes(result);
+    sections[2].bytes = encodeTreeTypes(types, messages);
     const Digest name = treeName(identity);
     store.write(name, encodeEntry(toolVersion, name, sections), EntryKind::Tree);
 }

@@ -71,7 +71,7 @@ TEST(TreeResultCodec, GivesBackEverySection)
 
     const TreeTypes types = sampleTypes();
     TreeTypes gotTypes;
-    ASSERT_TRUE(decodeTreeTypes(encodeTreeTypes(types), gotTypes));
+    ASSERT_TRUE(decodeTreeTypes(encodeTreeTypes(types.types, types.messages, 2), gotTypes)); // in two runs
     ASSERT_EQ(gotTypes.types.size(), types.types.size());
     for (std::size_t i = 0; i < types.types.size(); ++i) {
         const TypeExtraction::TypeDefinition& x = gotTypes.types[i].definition;
@@ -118,7 +118,7 @@ TEST(TreeResultCodec, RefusesTruncationsTrailingBytesAndValuesOutOfRange)
              std::vector<InputGroupView> g;
              return decodeInputGroups(b, g);
          }},
-        {"types", encodeTreeTypes(sampleTypes()),
+        {"types", encodeTreeTypes(sampleTypes().types, sampleTypes().messages, 2),
          [](std::string_view b) {
              TreeTypes t;
              return decodeTreeTypes(b, t);
@@ -134,8 +134,9 @@ TEST(TreeResultCodec, RefusesTruncationsTrailingBytesAndValuesOutOfRange)
     // A type's file index past the table of files, and a kind past the last.
     TreeTypes one;
     one.types = {entry("/t/a.h", "A", TypeExtraction::TypeKind::Class, 1, {})};
-    const std::string good = encodeTreeTypes(one);
-    const std::size_t fileIndexAt = 4 + 4 + 6 + 4; // file count, path, entry count
+    const std::string good = encodeTreeTypes(one.types, one.messages);
+    // The message count, the run count, the run's type count and length, its file count and path.
+    const std::size_t fileIndexAt = 4 + 4 + 4 + 4 + 4 + 4 + 6;
     std::string badIndex = good;
     badIndex[fileIndexAt] = 1;
     std::string badKind = good;

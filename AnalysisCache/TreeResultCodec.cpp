@@ -2,6 +2,7 @@
 
 #include "AnalysisCache/ByteCoding.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace AnalysisCache {
@@ -87,19 +88,20 @@ bool decodeInputGroups(std::string_view bytes, std::vector<InputGroupView>& out)
     return true;
 }
 
-// The files' paths once each, then the entries referring to them by index.
-std::string encodeTreeTypes(const TreeTypes& result)
+namespace {
+
+// One run: the files' paths once each, then the types referring to them by index.
+std::string encodeRun(const TypeTable::TypeEntry* begin, const TypeTable::TypeEntry* end)
 {
     std::unordered_map<std::string_view, std::uint32_t> index;
     std::vector<std::string_view> files;
     ByteWriter entries;
-    entries.u32(static_cast<std::uint32_t>(result.types.size()));
-    for (const TypeTable::TypeEntry& e : result.types) {
-        const auto it = index.emplace(e.file, static_cast<std::uint32_t>(files.size()));
+    for (const TypeTable::TypeEntry* e = begin; e != end; ++e) {
+        const auto it = index.emplace(e->file, static_cast<std::uint32_t>(files.size()));
         if (it.second)
-            files.push_back(e.file);
+            files.push_back(e->file);
         entries.u32(it.first->second);
-        const TypeExtraction::TypeDefinition& d = e.definition;
+        const TypeExtraction::TypeDefinition& d = e->definition;
         entries.text(d.name);
         entries.text(d.qualified);
         entries.u8(static_cast<std::uint8_t>(d.kind));
@@ -115,21 +117,64 @@ std::string encodeTreeTypes(const TreeTypes& result)
     for (const std::string_view f : files)
         out.text(f);
     out.raw(entries.data());
-    out.u32(static_cast<std::uint32_t>(result.messages.size()));
-    for (const std::string& m : result.messages)
-        out.text(m);
     return std::move(out.data());
 }
 
-bool decodeTreeTypes(std::string_view bytes, TreeTypes& out)
+} // namespace
+
+std::string encodeTreeTypes(const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages,
+                            std::size_t chunkSize)
+{
+    ByteWriter out;
+    out.u32(static_cast<std::uint32_t>(messages.size()));
+    for (const std::string& m : messages)
+        out.text(m);
+    const std::size_t size = chunkSize == 0 ? 1 : chunkSize;
+    const std::size_t runCount = (types.size() + size - 1) / size;
+    out.u32(static_cast<std::uint32_t>(runCount));
+    for (std::size_t r = 0; r < runCount; ++r) {
+        const std::size_t first = r * size;
+        const std::size_t last = std::min(types.size(), first + size);
+        out.u32(static_cast<std::uint32_t>(last - first));
+        out.text(encodeRun(types.data() + first, types.data() + last));
+    }
+    return std::move(out.data());
+}
+
+bool TreeTypesReader::open(std::string_view bytes, TreeTypes& out)
 {
     ByteReader in(bytes);
+    std::vector<std::string> messages(in.count(4));
+    for (std::string& m : messages)
+        m = in.text();
+    std::vector<Run> found(in.count(8));
+    std::size_t total = 0;
+    for (Run& r : found) {
+        r.count = in.u32();
+        r.bytes = in.view(in.u32());
+        r.first = total;
+        // Each type takes at least 23 bytes: a forged count reserves nothing.
+        if (r.count > r.bytes.size() / 23)
+            in.fail();
+        total += r.count;
+    }
+    if (in.failed() || !in.atEnd())
+        return false;
+    runs = std::move(found);
+    out.messages = std::move(messages);
+    out.types.assign(total, TypeTable::TypeEntry());
+    return true;
+}
+
+bool TreeTypesReader::decode(std::size_t i, TreeTypes& out) const
+{
+    const Run& run = runs[i];
+    ByteReader in(run.bytes);
     std::vector<std::string> files(in.count(4));
     for (std::string& f : files)
         f = in.text();
-    TreeTypes r;
-    r.types.resize(in.count(23));
-    for (TypeTable::TypeEntry& e : r.types) {
+    for (std::size_t t = run.first; t < run.first + run.count && !in.failed(); ++t) {
+        TypeTable::TypeEntry& e = out.types[t];
         const std::uint32_t file = in.u32();
         if (file >= files.size()) {
             in.fail();
@@ -150,12 +195,17 @@ bool decodeTreeTypes(std::string_view bytes, TreeTypes& out)
         for (std::string& ref : d.refersTo)
             ref = in.text();
     }
-    r.messages.resize(in.count(4));
-    for (std::string& m : r.messages)
-        m = in.text();
-    if (in.failed() || !in.atEnd())
+    return !in.failed() && in.atEnd();
+}
+
+bool decodeTreeTypes(std::string_view bytes, TreeTypes& out)
+{
+    TreeTypesReader reader;
+    if (!reader.open(bytes, out))
         return false;
-    out = std::move(r);
+    for (std::size_t i = 0; i < reader.chunks(); ++i)
+        if (!reader.decode(i, out))
+            return false;
     return true;
 }
 

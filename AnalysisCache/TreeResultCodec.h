@@ -54,7 +54,32 @@ struct TreeTypes {
     std::vector<std::string> messages;
 };
 
-std::string encodeTreeTypes(const TreeTypes& result);
+// The types in runs of `chunkSize`, each decodable on its own, so that
+// decoding spreads over several threads.
+std::string encodeTreeTypes(const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages,
+                            std::size_t chunkSize = 8192);
+
+// Decoding in two steps: the outline (the messages, where each run lies and
+// how many types it holds), then each run into its place in `types`, in any
+// order and on any threads.
+class TreeTypesReader {
+public:
+    // False when the outline is not such an encoding.
+    bool open(std::string_view bytes, TreeTypes& out);
+    std::size_t chunks() const { return runs.size(); }
+    // Decodes run `i` into out.types (sized by open()); false when it is not such an encoding.
+    bool decode(std::size_t i, TreeTypes& out) const;
+
+private:
+    struct Run {
+        std::string_view bytes;
+        std::size_t first = 0; // index of its first type
+        std::size_t count = 0;
+    };
+    std::vector<Run> runs;
+};
+
+// Both steps on this thread.
 bool decodeTreeTypes(std::string_view bytes, TreeTypes& out);
 
 } // namespace AnalysisCache

@@ -110,7 +110,7 @@ TypePass::~TypePass()
 // named by it (its units and their inputs are checked).
 std::string TypePass::treeIdentity() const
 {
-    std::string identity = "types\n" + root + "\n";
+    std::string identity = "tree\n" + root + "\n";
     for (const std::string& p : patterns)
         identity += "pattern " + std::to_string(p.size()) + " " + p + "\n";
     for (const std::string& f : extraFiles)
@@ -122,6 +122,8 @@ void TypePass::start()
 {
     // Only a run of this pass alone: the next pass needs the merged table.
     treeMode = factsCache != nullptr && !keepDefines;
+    if (factsCache)
+        factsCache->useStampIndex(treeIdentity());
     if (treeMode) {
         factsCache->gatherTreeInputs();
         tree = factsCache->findTree(treeIdentity());
@@ -199,6 +201,8 @@ void TypePass::analyzeFile(FileResult& result)
             // A file this run has read as another unit's input is not read
             // again for its key, nor at all when its entry holds.
             known = factsCache->keyIfRead(result.file, flags);
+            if (!known)
+                known = factsCache->keyIfUnchanged(result.file, flags);
             if (tree && !result.again && !treeBroken.load()) {
                 if (!known) {
                     const ReadResult outcome = readSource(result.file, contents);
@@ -458,16 +462,14 @@ void TypePass::collect(TypePassResult& out)
         progress.message(m);
     std::sort(out.unreadable.begin(), out.unreadable.end());
     std::sort(out.unlisted.begin(), out.unlisted.end());
-    storeTree(units, out, std::move(messages));
+    storeTree(units, out, messages);
 }
 
 bool TypePass::takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out)
 {
-    if (treeBroken.load() || deferred.size() != tree->units.size() || !out.files.empty() ||
-        !out.unreadable.empty() || !out.unlisted.empty() || !factsCache->treeHolds(*tree, onPool))
-        return false;
     AnalysisCache::TreeTypes result;
-    if (!factsCache->treeTypes(*tree, result))
+    if (treeBroken.load() || deferred.size() != tree->units.size() || !out.files.empty() ||
+        !out.unreadable.empty() || !out.unlisted.empty() || !factsCache->takeTree(*tree, onPool, result))
         return false;
     preprocessor.firstPassOver();
     out.types = std::move(result.types);
@@ -481,14 +483,11 @@ bool TypePass::takeTree(std::vector<ResultPointer>& deferred, TypePassResult& ou
 
 // Only a whole walk of readable files, each with its key, is kept.
 void TypePass::storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
-                         std::vector<std::string> messages)
+                         const std::vector<std::string>& messages)
 {
     if (!treeMode || !out.unreadable.empty() || !out.unlisted.empty() || units.size() != out.files.size())
         return;
-    AnalysisCache::TreeTypes result;
-    result.types = out.types;
-    result.messages = std::move(messages);
-    factsCache->storeTree(treeIdentity(), units, result);
+    factsCache->storeTree(treeIdentity(), units, out.types, messages);
 }
 
 } // namespace Analyze

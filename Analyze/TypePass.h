@@ -145,7 +145,7 @@ private:
     // The tree entry's result, when every file matched it and its inputs hold.
     bool takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out);
     void storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
-                   std::vector<std::string> messages);
+                   const std::vector<std::string>& messages);
     std::string treeIdentity() const;
 
     TrackedPosts posts; // first: outlives every other field
