@@ -64,7 +64,7 @@ void FactsCache::useStampIndex(const std::string& identity)
     digests.useStamps(StampIndex(time, std::move(records)));
 }
 
-void FactsCache::finish(const RunTasks& run)
+void FactsCache::saveStamps()
 {
     if (!stampIdentity.empty()) {
         std::vector<StampRecord> records = digests.records();
@@ -78,7 +78,6 @@ void FactsCache::finish(const RunTasks& run)
             store.write(name, encodeEntry(toolVersion, name, sections), EntryKind::Stamps);
         }
     }
-    store.clean(run);
 }
 
 UnitKey FactsCache::keyWith(const std::string& path, const Digest& content, const std::string& flags) const

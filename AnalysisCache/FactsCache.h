@@ -16,7 +16,8 @@
 // A missing, damaged, truncated, foreign or older entry is a miss, and the
 // unit's new entry replaces it. A folder that cannot be made or written
 // leaves the run as it would be without the cache, and problem() says why.
-// Thread-safe: the workers query and store at once; finish() once, after.
+// Thread-safe: the workers query and store at once; saveStamps() and
+// clean() once, after.
 
 #include "AnalysisCache/EntryStore.h"
 #include "AnalysisCache/FileDigests.h"
@@ -83,7 +84,8 @@ public:
 
     // Files whose stamps have not changed are not read again (StampIndex.h):
     // the index kept for `identity` (the tree, the patterns) is read, and
-    // finish() writes the new one. Call before any other call.
+    // saveStamps() writes the new one. Call before the first unit's key is
+    // asked for (findTree() may run at the same time).
     void useStampIndex(const std::string& identity);
 
     // The type pass's facts of the unit, when its entry holds.
@@ -108,9 +110,11 @@ public:
     void storeTree(const std::string& identity, std::vector<TreeUnit> units,
                    const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages);
 
-    // Removes what the bound leaves no room for (EntryStore::clean).
-    // Writes the stamp index when it changed.
-    void finish(const RunTasks& run);
+    // Writes the stamp index when it changed; after the pass.
+    void saveStamps();
+    // Removes what the bound leaves no room for (EntryStore::clean); after
+    // the pass, with no other call running.
+    void clean(const RunTasks& run) { store.clean(run); }
 
     std::size_t hits() const { return hitCount.load(); }
     // The pass's whole result came from a tree entry.

@@ -122,11 +122,17 @@ void TypePass::start()
 {
     // Only a run of this pass alone: the next pass needs the merged table.
     treeMode = factsCache != nullptr && !keepDefines;
-    if (factsCache)
-        factsCache->useStampIndex(treeIdentity());
-    if (treeMode) {
-        factsCache->gatherTreeInputs();
-        tree = factsCache->findTree(treeIdentity());
+    if (factsCache) {
+        // The stamp index and the tree entry read at once.
+        const std::string identity = treeIdentity();
+        if (treeMode)
+            factsCache->gatherTreeInputs();
+        onPool(treeMode ? 2 : 1, [&](std::size_t i) {
+            if (i == 0)
+                factsCache->useStampIndex(identity);
+            else
+                tree = factsCache->findTree(identity);
+        });
     }
     posts.post([this] {
         merge();
