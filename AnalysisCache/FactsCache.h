@@ -56,6 +56,33 @@ struct TreeCandidate {
     std::string_view types;
 };
 
+class FactsCache;
+
+// Whether every input that a tree entry's units read still holds (each
+// file's digest, each lookup's answer), checked in parts, while its result
+// is decoded (and its units' entries marked used, so that the bound keeps
+// them as the most recently used). The lookups of a group are one part:
+// asked again through one include search, whose remembered answers they
+// share, they mostly wait on each other when spread. Parts run in any order
+// and on any threads; holds() and result() after all have ended.
+class TreeCheck {
+public:
+    std::size_t parts() const { return tasks.size(); }
+    void runPart(std::size_t i) { tasks[i](); }
+    bool holds() const { return holding.load() && decoded.load(); }
+    TreeTypes& result() { return out; }
+
+private:
+    friend class FactsCache;
+    std::vector<InputGroupView> groups;
+    TreeTypesReader reader;
+    std::vector<const Digest*> keys;
+    TreeTypes out;
+    std::atomic<bool> holding{true};
+    std::atomic<bool> decoded{true};
+    std::vector<std::function<void()>> tasks;
+};
+
 // A unit's identity in the cache.
 struct UnitKey {
     std::string path;
@@ -101,11 +128,12 @@ public:
     // The entry last stored for `identity`, or null when there is none that
     // decodes.
     std::unique_ptr<TreeCandidate> findTree(const std::string& identity);
-    // The candidate's result, when every input that its units read still
-    // holds (each file's digest, each lookup's answer), checked through
-    // `run` while the result is decoded; its entries are then marked used
-    // and its units counted as found. False (and `out` empty) otherwise.
-    bool takeTree(const TreeCandidate& tree, const RunTasks& run, TreeTypes& out);
+    // The check of a candidate (TreeCheck below), or null when its
+    // sections do not decode. The check's parts may run while the tree is
+    // walked; they end early once `stop` is set.
+    std::unique_ptr<TreeCheck> checkTree(const TreeCandidate& tree, const std::atomic<bool>& stop);
+    // Takes the candidate's result: marks its entry used and counts its units as found.
+    void useTree(const TreeCandidate& tree);
     // `units`: every file of the pass, with its key; the inputs are those gathered.
     void storeTree(const std::string& identity, std::vector<TreeUnit> units,
                    const std::vector<TypeTable::TypeEntry>& types, const std::vector<std::string>& messages);

@@ -72,28 +72,27 @@ std::unique_ptr<TreeCandidate> FactsCache::findTree(const std::string& identity)
     return tree;
 }
 
-// The checks, the marking and the decoding at once: the lookups of a group
-// in one task (asked again through one include search, whose remembered
-// answers they share; spread, they mostly wait on each other), the rest in
-// parts of a few hundred.
-bool FactsCache::takeTree(const TreeCandidate& tree, const RunTasks& run, TreeTypes& out)
+std::unique_ptr<TreeCheck> FactsCache::checkTree(const TreeCandidate& tree, const std::atomic<bool>& stop)
 {
-    std::vector<InputGroupView> groups;
-    TreeTypesReader reader;
-    if (!decodeInputGroups(tree.inputs, groups) || !reader.open(tree.types, out))
-        return false;
-    std::vector<const Digest*> keys;
-    keys.reserve(tree.units.size());
+    auto check = std::make_unique<TreeCheck>();
+    TreeCheck& c = *check;
+    if (!decodeInputGroups(tree.inputs, c.groups) || !c.reader.open(tree.types, c.out))
+        return nullptr;
+    c.keys.reserve(tree.units.size());
     for (const auto& unit : tree.units)
-        keys.push_back(&unit.second);
-    std::atomic<bool> holding{true};
-    std::vector<std::function<void()>> tasks;
-    for (const InputGroupView& g : groups)
-        tasks.push_back([&, group = &g] {
+        c.keys.push_back(&unit.second);
+    // A part that stops early leaves the check failed.
+    const auto going = [&c, &stop] {
+        if (stop.load(std::memory_order_relaxed))
+            c.holding.store(false);
+        return c.holding.load(std::memory_order_relaxed);
+    };
+    for (const InputGroupView& g : c.groups)
+        c.tasks.push_back([this, &c, going, group = &g] {
             const InputsView& in = group->inputs;
             const std::string unitPath(group->unitPath);
             Preprocessor::IncludeLookup asked;
-            for (std::size_t i = 0; i < in.lookups.size() && holding.load(std::memory_order_relaxed); ++i) {
+            for (std::size_t i = 0; i < in.lookups.size() && going(); ++i) {
                 const InputsView::Lookup& l = in.lookups[i];
                 asked.includer.assign(in.strings[l.includer]);
                 asked.name.assign(in.strings[l.name]);
@@ -101,42 +100,38 @@ bool FactsCache::takeTree(const TreeCandidate& tree, const RunTasks& run, TreeTy
                 asked.next = l.next;
                 const Preprocessor::ResolvedInclude answer = resolve(unitPath, asked);
                 if (answer.status != l.status || answer.path != in.strings[l.path])
-                    holding.store(false);
+                    c.holding.store(false);
             }
         });
     constexpr std::size_t partSize = 256;
-    for (const InputGroupView& g : groups)
+    for (const InputGroupView& g : c.groups)
         for (std::size_t b = 0; b < g.inputs.files.size(); b += partSize)
-            tasks.push_back([&, group = &g, b] {
+            c.tasks.push_back([this, &c, going, group = &g, b] {
                 const InputsView& in = group->inputs;
-                for (std::size_t i = b; i < std::min(in.files.size(), b + partSize); ++i) {
+                for (std::size_t i = b; i < std::min(in.files.size(), b + partSize) && going(); ++i) {
                     const InputsView::File& f = in.files[i];
                     if (!(digests.stateOf(hashBytes(in.strings[f.path]), in.strings[f.path]) == f.state))
-                        holding.store(false);
+                        c.holding.store(false);
                 }
             });
-    std::atomic<bool> decoded{true};
-    for (std::size_t c = 0; c < reader.chunks(); ++c)
-        tasks.push_back([&, c] {
-            if (!reader.decode(c, out))
-                decoded.store(false);
+    for (std::size_t r = 0; r < c.reader.chunks(); ++r)
+        c.tasks.push_back([&c, going, r] {
+            if (going() && !c.reader.decode(r, c.out))
+                c.decoded.store(false);
         });
-    // Used: the entry and each unit's, so that the bound keeps them as the
-    // most recently used (a run that then finds the tree stale reads them).
-    for (std::size_t b = 0; b < keys.size(); b += partSize)
-        tasks.push_back([&, b] {
-            for (std::size_t i = b; i < std::min(keys.size(), b + partSize); ++i)
-                store.markUsed(*keys[i]);
+    for (std::size_t b = 0; b < c.keys.size(); b += partSize)
+        c.tasks.push_back([this, &c, going, b] {
+            for (std::size_t i = b; i < std::min(c.keys.size(), b + partSize) && going(); ++i)
+                store.markUsed(*c.keys[i]);
         });
-    run(tasks.size(), [&](std::size_t t) { tasks[t](); });
-    if (!holding.load() || !decoded.load()) {
-        out = TreeTypes();
-        return false;
-    }
+    return check;
+}
+
+void FactsCache::useTree(const TreeCandidate& tree)
+{
     store.markUsed(tree.name, EntryKind::Tree);
     hitCount.fetch_add(tree.units.size());
     treeTaken.store(true);
-    return true;
 }
 
 void FactsCache::storeTree(const std::string& identity, std::vector<TreeUnit> units,

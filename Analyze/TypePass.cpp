@@ -133,18 +133,70 @@ void TypePass::start()
             else
                 tree = factsCache->findTree(identity);
         });
+        if (tree) {
+            treeCheck = factsCache->checkTree(*tree, treeBroken);
+            if (!treeCheck)
+                tree.reset();
+        }
     }
     posts.post([this] {
         merge();
         return true;
     });
+    // Set before the walk starts, so that the merge, which sees the walk's
+    // end, sees them; the parts are posted after the walk's first listings.
+    if (treeCheck) {
+        treeChecked = checkOver.get_future();
+        checkPosted = true;
+        checkPartsLeft.store(treeCheck->parts());
+    }
     try {
         walk.start();
     } catch (...) {
         // The merge already waits: it is released with an empty search.
+        if (treeCheck) {
+            checkFailed.store(true);
+            checkPartEnded(treeCheck->parts());
+        }
         results.enqueue(nullptr);
         throw;
     }
+    if (treeCheck)
+        postTreeCheck();
+}
+
+// The tree entry's check beside the walk: the walk's first listings go
+// first, then the check's parts and the files' items share the workers.
+void TypePass::postTreeCheck()
+{
+    const std::size_t parts = treeCheck->parts();
+    if (parts == 0) {
+        checkOver.set_value();
+        return;
+    }
+    std::size_t posted = 0;
+    try {
+        for (; posted < parts; ++posted)
+            posts.post([this, posted] {
+                try {
+                    treeCheck->runPart(posted);
+                } catch (...) {
+                    checkFailed.store(true);
+                }
+                checkPartEnded(1);
+                return true;
+            });
+    } catch (...) {
+        // The parts not posted count as ended, and the check as failed.
+        checkFailed.store(true);
+        checkPartEnded(parts - posted);
+    }
+}
+
+void TypePass::checkPartEnded(std::size_t parts)
+{
+    if (checkPartsLeft.fetch_sub(parts) == parts)
+        checkOver.set_value();
 }
 
 TypePassResult TypePass::wait()
@@ -473,10 +525,14 @@ void TypePass::collect(TypePassResult& out)
 
 bool TypePass::takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out)
 {
-    AnalysisCache::TreeTypes result;
-    if (treeBroken.load() || deferred.size() != tree->units.size() || !out.files.empty() ||
-        !out.unreadable.empty() || !out.unlisted.empty() || !factsCache->takeTree(*tree, onPool, result))
+    if (treeBroken.load() || !checkPosted || deferred.size() != tree->units.size() || !out.files.empty() ||
+        !out.unreadable.empty() || !out.unlisted.empty())
         return false;
+    treeChecked.wait();
+    if (checkFailed.load() || !treeCheck->holds())
+        return false;
+    factsCache->useTree(*tree);
+    AnalysisCache::TreeTypes& result = treeCheck->result();
     preprocessor.firstPassOver();
     out.types = std::move(result.types);
     for (const ResultPointer& d : deferred)

@@ -147,6 +147,8 @@ private:
     void storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
                    const std::vector<std::string>& messages);
     std::string treeIdentity() const;
+    void postTreeCheck();
+    void checkPartEnded(std::size_t parts);
 
     TrackedPosts posts; // first: outlives every other field
     // The table's finish and the second readings: the merge holds one
@@ -161,6 +163,14 @@ private:
     bool treeMode = false;
     std::unique_ptr<AnalysisCache::TreeCandidate> tree;
     std::atomic<bool> treeBroken{false};
+    // Its check, in parts on the pool while the tree is walked; `treeChecked`
+    // is ready once every part posted has ended.
+    std::unique_ptr<AnalysisCache::TreeCheck> treeCheck;
+    bool checkPosted = false;
+    std::atomic<std::size_t> checkPartsLeft{0};
+    std::atomic<bool> checkFailed{false};
+    std::promise<void> checkOver;
+    std::future<void> treeChecked;
     const std::string root;
     const std::vector<std::string> patterns;
     SourcePreprocessor& preprocessor;
