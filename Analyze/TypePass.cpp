@@ -477,9 +477,15 @@ void TypePass::collect(TypePassResult& out)
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!deferred.empty() && takeTree(deferred, out))
+        return;
+    // The check's parts ask the preprocessor's include search, which
+    // firstPassOver() lets go: they are stopped and waited for first.
+    if (checkPosted) {
+        treeBroken.store(true);
+        treeChecked.wait();
+    }
     if (!deferred.empty()) {
-        if (takeTree(deferred, out))
-            return;
         // Analysed here after all, on the idle workers.
         onPool(deferred.size(), [&](std::size_t i) {
             deferred[i]->deferred = false;

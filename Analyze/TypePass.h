@@ -142,7 +142,8 @@ private:
                                 const std::unordered_map<std::string, std::vector<std::string>>& units);
     void merge();
     void collect(TypePassResult& out);
-    // The tree entry's result, when every file matched it and its inputs hold.
+    // The tree entry's result, when every file matched it and its inputs
+    // hold (its check waited for then).
     bool takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out);
     void storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
                    const std::vector<std::string>& messages);
