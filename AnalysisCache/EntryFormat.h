@@ -31,6 +31,11 @@ constexpr std::uint32_t entryFormatVersion = 3;
 enum class SectionId : std::uint32_t {
     Inputs = 1,    // RecordedInputs: what the unit read
     TypeFacts = 2, // TypeFactsCodec: the type pass's result
+    // A tree entry's (TreeResultCodec): the whole type pass.
+    TreeUnits = 3,
+    TreeInputs = 4,
+    TreeTypes = 5,
+    StampRecords = 6, // the stamp index's (StampIndex.h)
 };
 
 struct Section {

@@ -50,15 +50,17 @@ EntryStore::EntryStore(std::string folder, std::uint64_t maxBytes)
 
 // In one of 256 subfolders, by the name's first two digits: workers that
 // write at once seldom wait on one folder's lock.
-std::string EntryStore::pathOf(const Digest& key) const
+std::string EntryStore::pathOf(const Digest& key, EntryKind kind) const
 {
     const std::string name = hexText(key);
-    return (fs::u8path(dir) / fs::u8path(name.substr(0, 2)) / fs::u8path(name + entrySuffix)).u8string();
+    const char* prefix = kind == EntryKind::Tree ? "tree-" : kind == EntryKind::Stamps ? "stamps-" : "";
+    const std::string file = prefix + name + entrySuffix;
+    return (fs::u8path(dir) / fs::u8path(name.substr(0, 2)) / fs::u8path(file)).u8string();
 }
 
-std::optional<std::string> EntryStore::read(const Digest& key) const
+std::optional<std::string> EntryStore::read(const Digest& key, EntryKind kind) const
 {
-    std::ifstream in(fs::u8path(pathOf(key)), std::ios::binary);
+    std::ifstream in(fs::u8path(pathOf(key, kind)), std::ios::binary);
     if (!in)
         return std::nullopt;
     std::string bytes;
@@ -74,11 +76,11 @@ std::optional<std::string> EntryStore::read(const Digest& key) const
     return bytes;
 }
 
-void EntryStore::write(const Digest& key, const std::string& bytes)
+void EntryStore::write(const Digest& key, const std::string& bytes, EntryKind kind)
 {
     if (!writable.load())
         return;
-    const std::string final = pathOf(key);
+    const std::string final = pathOf(key, kind);
     const std::string temporary =
         final + "." + std::to_string(token) + "-" + std::to_string(written.fetch_add(1)) + temporarySuffix;
     {
@@ -116,48 +118,66 @@ void EntryStore::write(const Digest& key, const std::string& bytes)
         fail("cannot write an entry: " + e.message());
 }
 
-void EntryStore::markUsed(const Digest& key)
+void EntryStore::markUsed(const Digest& key, EntryKind kind)
 {
     std::error_code e;
-    fs::last_write_time(fs::u8path(pathOf(key)), fs::file_time_type::clock::now(), e);
+    fs::last_write_time(fs::u8path(pathOf(key, kind)), fs::file_time_type::clock::now(), e);
 }
 
 // One look at each entry's size; the times of use are read only when the
 // entries take more than the bound (a run within it, the usual one, pays
-// one file status per entry).
-void EntryStore::clean()
+// one file status per entry). The subfolders are listed in parallel.
+void EntryStore::clean(const RunTasks& run)
 {
     struct Held {
         fs::path path;
         std::uint64_t bytes;
         fs::file_time_type used;
     };
-    std::vector<Held> entries;
-    std::uint64_t total = 0;
     const auto now = fs::file_time_type::clock::now();
-    std::error_code e;
-    fs::recursive_directory_iterator it(fs::u8path(dir), e), end;
-    for (; !e && it != end; it.increment(e)) {
-        const std::string name = it->path().filename().u8string();
-        std::error_code f;
-        if (it.depth() > 1 || !it->is_regular_file(f))
-            continue;
-        if (endsWith(name, temporarySuffix)) {
-            const fs::file_time_type time = it->last_write_time(f);
-            if (!f && now - time > std::chrono::hours(1))
-                fs::remove(it->path(), f);
-            continue;
+    // The folders to list: DIR itself (whatever a run left at the top) and its subfolders.
+    std::vector<fs::path> folders{fs::u8path(dir)};
+    {
+        std::error_code e;
+        for (fs::directory_iterator it(fs::u8path(dir), e), end; !e && it != end; it.increment(e)) {
+            std::error_code f;
+            if (it->is_directory(f))
+                folders.push_back(it->path());
         }
-        if (!endsWith(name, entrySuffix))
-            continue;
-        const std::uint64_t size = it->file_size(f);
-        if (f)
-            continue;
-        entries.push_back(Held{it->path(), size, {}});
-        total += size;
     }
+    std::vector<std::vector<Held>> found(folders.size());
+    std::vector<std::uint64_t> sizes(folders.size(), 0);
+    run(folders.size(), [&](std::size_t i) {
+        std::error_code e;
+        for (fs::directory_iterator it(folders[i], e), end; !e && it != end; it.increment(e)) {
+            const std::string name = it->path().filename().u8string();
+            std::error_code f;
+            if (!it->is_regular_file(f))
+                continue;
+            if (endsWith(name, temporarySuffix)) {
+                const fs::file_time_type time = it->last_write_time(f);
+                if (!f && now - time > std::chrono::hours(1))
+                    fs::remove(it->path(), f);
+                continue;
+            }
+            if (!endsWith(name, entrySuffix))
+                continue;
+            const std::uint64_t size = it->file_size(f);
+            if (f)
+                continue;
+            found[i].push_back(Held{it->path(), size, {}});
+            sizes[i] += size;
+        }
+    });
+    std::uint64_t total = 0;
+    for (const std::uint64_t s : sizes)
+        total += s;
     if (total <= maxBytes)
         return;
+    std::vector<Held> entries;
+    for (std::vector<Held>& f : found)
+        for (Held& h : f)
+            entries.push_back(std::move(h));
     for (Held& h : entries) {
         std::error_code f;
         h.used = fs::last_write_time(h.path, f);

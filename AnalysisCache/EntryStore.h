@@ -25,27 +25,37 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace AnalysisCache {
 
+// Runs task(0) .. task(count - 1), any number at once, and returns when all have ended.
+using RunTasks = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+// A unit's entry is "<key>.entry"; a tree entry (a whole pass's result)
+// "tree-<key>.entry", a stamp index "stamps-<key>.entry"; each in the
+// subfolder of its key's first two digits.
+enum class EntryKind { Unit, Tree, Stamps };
+
 class EntryStore {
 public:
     EntryStore(std::string folder, std::uint64_t maxBytes);
 
-    std::optional<std::string> read(const Digest& key) const;
-    void write(const Digest& key, const std::string& bytes);
-    void markUsed(const Digest& key);
-    void clean();
+    std::optional<std::string> read(const Digest& key, EntryKind kind = EntryKind::Unit) const;
+    void write(const Digest& key, const std::string& bytes, EntryKind kind = EntryKind::Unit);
+    void markUsed(const Digest& key, EntryKind kind = EntryKind::Unit);
+    // The subfolders are looked at through `run`, several at once.
+    void clean(const RunTasks& run);
 
     // Empty while everything worked; else why the cache is not (fully) kept.
     std::string problem() const;
     const std::string& folder() const { return dir; }
 
 private:
-    std::string pathOf(const Digest& key) const;
+    std::string pathOf(const Digest& key, EntryKind kind) const;
     void fail(const std::string& why);
 
     std::string dir;

@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 namespace {
+
+void runHere(std::size_t count, const std::function<void(std::size_t)>& task)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        task(i);
+}
 
 using namespace AnalysisCache;
 namespace fs = std::filesystem;
@@ -108,7 +116,7 @@ TEST(EntryStore, CleaningRemovesTheLeastRecentlyUsedPastTheBound)
     t.write("cache/fresh.tmp", "x");
     t.write("cache/not-ours.txt", std::string(5000, 'y'));
 
-    store.clean();
+    store.clean(runHere);
     EXPECT_TRUE(store.read(keys[0]));
     EXPECT_FALSE(store.read(keys[1]));
     EXPECT_FALSE(store.read(keys[2]));
@@ -118,7 +126,7 @@ TEST(EntryStore, CleaningRemovesTheLeastRecentlyUsedPastTheBound)
     EXPECT_TRUE(fs::exists(fs::u8path(t / "cache/fresh.tmp")));
     EXPECT_TRUE(fs::exists(fs::u8path(t / "cache/not-ours.txt")));
 
-    store.clean(); // within the bound: nothing more goes
+    store.clean(runHere); // within the bound: nothing more goes
     EXPECT_EQ(filesIn(t / "cache", ".entry"), 3u);
 }
 

@@ -2,10 +2,12 @@
 
 #include "AnalysisCache/EntryFormat.h"
 
+#include <algorithm>
+
 namespace AnalysisCache {
 
 FactsCache::FactsCache(CacheSettings settings, FileDigests::Reader reader, Resolve resolve)
-    : toolVersion(std::move(settings.toolVersion)), store(std::move(settings.folder), settings.maxBytes),
+    : toolVersion(std::move(settings.toolVersion)), startTime(stampClockNow()), store(std::move(settings.folder), settings.maxBytes),
       digests(std::move(reader)), resolve(std::move(resolve))
 {
 }
@@ -23,6 +25,59 @@ std::optional<UnitKey> FactsCache::keyIfRead(const std::string& path, const std:
     if (!state || !state->readable)
         return std::nullopt;
     return keyWith(path, state->digest, flags);
+}
+
+std::optional<UnitKey> FactsCache::keyIfUnchanged(const std::string& path, const std::string& flags)
+{
+    const std::optional<Digest> content = digests.unchanged(path);
+    if (!content)
+        return std::nullopt;
+    return keyWith(path, *content, flags);
+}
+
+Digest FactsCache::stampsName(const std::string& identity) const
+{
+    return KeyHasher()
+        .add("orrisgate file stamps")
+        .add(std::uint64_t(entryFormatVersion))
+        .add(toolVersion)
+        .add(identity)
+        .digest();
+}
+
+void FactsCache::useStampIndex(const std::string& identity)
+{
+    stampIdentity = identity;
+    const Digest name = stampsName(identity);
+    std::int64_t time = 0;
+    std::vector<StampRecord> records;
+    const std::optional<std::string> bytes = store.read(name, EntryKind::Stamps);
+    if (bytes) {
+        const DecodedEntry entry = decodeEntry(*bytes, toolVersion, name);
+        const std::string_view* section = entry.find(SectionId::StampRecords);
+        if (entry.problem != EntryProblem::None || !section || !decodeStampRecords(*section, time, records))
+            records.clear();
+        else
+            store.markUsed(name, EntryKind::Stamps);
+    }
+    stampsBefore = records.size();
+    digests.useStamps(StampIndex(time, std::move(records)));
+}
+
+void FactsCache::saveStamps()
+{
+    if (!stampIdentity.empty()) {
+        std::vector<StampRecord> records = digests.records();
+        if (digests.hashed() != 0 || records.size() != stampsBefore) {
+            std::sort(records.begin(), records.end(),
+                      [](const StampRecord& a, const StampRecord& b) { return a.path < b.path; });
+            std::vector<Section> sections(1);
+            sections[0].id = SectionId::StampRecords;
+            sections[0].bytes = encodeStampRecords(startTime, records);
+            const Digest name = stampsName(stampIdentity);
+            store.write(name, encodeEntry(toolVersion, name, sections), EntryKind::Stamps);
+        }
+    }
 }
 
 UnitKey FactsCache::keyWith(const std::string& path, const Digest& content, const std::string& flags) const
@@ -117,6 +172,8 @@ bool FactsCache::findTypes(const UnitKey& unit, TypeFacts& out)
         InputsView inputs;
         found = entry.problem == EntryProblem::None && inputBytes && typeBytes &&
                 decodeInputs(*inputBytes, inputs) && holds(unit, inputs) && decodeTypeFacts(*typeBytes, out);
+        if (found && gathering.load())
+            gather(unit, inputs);
     }
     if (found) {
         store.markUsed(unit.key);
@@ -137,6 +194,8 @@ void FactsCache::storeTypes(const UnitKey& unit, const std::vector<std::uint32_t
         else
             inputs.lookups.push_back(input.lookup);
     }
+    if (gathering.load())
+        gather(unit, ids);
     std::vector<Section> sections(2);
     sections[0].id = SectionId::Inputs;
     sections[0].bytes = encodeInputs(inputs);

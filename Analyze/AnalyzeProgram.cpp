@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <new>
@@ -69,6 +70,19 @@ std::future<void> releaseAside(std::unique_ptr<T> held)
         auto shared = std::make_shared<std::unique_ptr<T>>(std::move(held));
         return std::async(std::launch::async, [shared] { shared->reset(); });
     } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+// The cache's cleaning (a look at every entry's size, spread by `run`)
+// on a thread of its own, while the caller goes on; the returned future's
+// destruction waits for it. When no thread can be started, cleans here.
+std::future<void> cleanAside(AnalysisCache::FactsCache& cache, const AnalysisCache::RunTasks& run)
+{
+    try {
+        return std::async(std::launch::async, [&cache, run] { cache.clean(run); });
+    } catch (const std::system_error&) {
+        cache.clean(run);
         return {};
     }
 }
@@ -185,6 +199,9 @@ struct PassResults {
     // written; destroying these waits for it.
     std::future<void> preprocessorFreed;
     std::future<void> tableFreed;
+    // The cache, being kept within its bound while the report is written.
+    std::unique_ptr<AnalysisCache::FactsCache> cache;
+    std::future<void> cacheCleaned; // after `cache`: waited for before it goes
     bool complete() const
     {
         return types.unreadable.empty() && types.unlisted.empty() && dependencies.unreadable.empty();
@@ -207,18 +224,21 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
     const Clock::time_point typesStart = Clock::now();
     progress.begin(Progress::Phase::WalkingAndTypes);
     TypePassResult& types = results.types;
-    const std::unique_ptr<AnalysisCache::FactsCache> cache = openCache(options, *preprocessor);
+    results.cache = openCache(options, *preprocessor);
+    AnalysisCache::FactsCache* const cache = results.cache.get();
     {
         TypePass pass(*pool, options.root, options.patterns, unitsUnder(inputs.root, inputs.units), *preprocessor,
                       progress, &*inputs.excluded);
         if (options.report == Report::Types)
             pass.dropDependencyInputs();
-        pass.useCache(cache.get());
+        pass.useCache(cache);
         pass.start();
         types = pass.wait();
     }
-    if (cache)
-        cache->finish();
+    if (cache) {
+        cache->saveStamps();
+        results.cacheCleaned = cleanAside(*cache, parallelOn(*pool));
+    }
     progress.clear();
     results.typesSeconds = secondsSince(typesStart);
     if (cache && !cache->problem().empty())
@@ -230,7 +250,7 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         err << timingLine("types", results.typesSeconds) << std::flush;
     if (options.timings && cache)
         err << programName << ": cache: " << cache->hits() << " files from the cache, " << cache->misses()
-            << " analysed\n" << std::flush;
+            << " analysed" << (cache->tookTree() ? " (the whole tree's result)" : "") << "\n" << std::flush;
     results.filesAnalysed = types.files.size();
     if (options.report == Report::Types) {
         results.preprocessorFreed = releaseAside(std::move(preprocessor));

@@ -3,6 +3,7 @@
 // rewritten; a cache that cannot be kept leaves the run as it was; a run
 // with nothing changed analyses no file again.
 
+#include "AnalysisCache/FileStamp.h"
 #include "Analyze/InProcessRun.h"
 #include "TestSupport/TestFolder.h"
 #include "TestSupport/TestPlatform.h"
@@ -24,18 +25,20 @@ struct CacheCounts {
     std::size_t fromCache = 0;
     std::size_t analysed = 0;
     bool said = false; // the run wrote the line
+    bool whole = false; // the type pass's whole result came from the tree entry
 };
 
 // From the line that --timings writes.
 CacheCounts countsOf(const std::string& err)
 {
-    static const std::regex line("cache: ([0-9]+) files from the cache, ([0-9]+) analysed");
+    static const std::regex line("cache: ([0-9]+) files from the cache, ([0-9]+) analysed( \\(the whole tree's result\\))?\n");
     std::smatch m;
     CacheCounts c;
     if (std::regex_search(err, m, line)) {
         c.said = true;
         c.fromCache = std::stoul(m[1]);
         c.analysed = std::stoul(m[2]);
+        c.whole = m[3].matched;
     }
     return c;
 }
@@ -156,6 +159,11 @@ std::vector<fs::path> entriesIn(const std::string& folder)
     return entries;
 }
 
+bool hasPrefix(const fs::path& entry, const char* prefix)
+{
+    return entry.filename().u8string().rfind(prefix, 0) == 0;
+}
+
 InProcessRun run(const std::vector<std::string>& arguments)
 {
     return Analyze::runInProcess(arguments);
@@ -190,6 +198,11 @@ TEST(CacheRuns, WarmOutputEqualsColdOutputOverRandomEdits)
                 EXPECT_EQ(again.out, expected.out);
                 EXPECT_EQ(countsOf(again.err).analysed, 0u) << again.err;
                 EXPECT_EQ(countsOf(again.err).fromCache, counts.fromCache + counts.analysed);
+                // A --types run takes the whole result; --deps needs each file's facts.
+                EXPECT_EQ(countsOf(again.err).whole, r == 0) << again.err;
+                if (step > 0) {
+                    EXPECT_FALSE(counts.whole) << got.err; // every edit reaches the result
+                }
             }
         }
         EXPECT_GT(hits, 0u); // the warm runs did use the cache after edits
@@ -214,6 +227,47 @@ TEST(CacheRuns, AnEditReanalysesExactlyTheFilesItReaches)
     tree.files.write("include/unread.h", "#define NOBODY 1\n"); // no unit reads or looks for it
     c = countsOf(run(types).err);
     EXPECT_EQ(c.analysed, 0u);
+}
+
+// An edit that keeps the file's size and its modification time (made in
+// the same instant as the run before, on a file system whose times are
+// coarse, or by a tool that writes the time back) is still seen, in a file
+// of the tree and in a header it includes, by --types and --deps.
+TEST(CacheRuns, AnEditThatKeepsTheSizeAndTimeIsSeen)
+{
+    Tree tree;
+    TestFolder cache;
+    const auto warm = tree.reports(cache.path());
+    ASSERT_EQ(countsOf(run(warm[0]).err).analysed, tree.fileCount());
+    ASSERT_EQ(countsOf(run(warm[1]).err).fromCache, tree.fileCount());
+    const auto keepingTime = [&](const std::string& file, const std::string& from, const std::string& to) {
+        const std::string path = tree.files / file;
+        const std::optional<AnalysisCache::FileStamp> before = AnalysisCache::stampOf(path);
+        ASSERT_TRUE(before);
+        std::string text = tree.files.read(file);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(from.size(), to.size());
+        text.replace(at, from.size(), to);
+        tree.files.write(file, text);
+        ASSERT_TRUE(AnalysisCache::setModifiedTime(path, before->modified));
+        ASSERT_EQ(AnalysisCache::stampOf(path)->modified, before->modified);
+        ASSERT_EQ(AnalysisCache::stampOf(path)->size, before->size);
+    };
+    keepingTime(tree.units[0], "struct Uses0", "struct Mine0");
+    keepingTime("include/config.h", "#define FEATURE 1", "#define FEATURE 0");
+    const auto cold = tree.reports("");
+    for (std::size_t r = 0; r < cold.size(); ++r) {
+        SCOPED_TRACE(cold[r][0]);
+        const InProcessRun expected = run(cold[r]);
+        const InProcessRun got = run(warm[r]);
+        EXPECT_EQ(got.out, expected.out);
+        if (r == 0) { // the --deps run after it finds what this one stored
+            EXPECT_EQ(countsOf(got.err).analysed, tree.units.size()); // every unit reads config.h
+            EXPECT_NE(got.out.find("Mine0"), std::string::npos);
+            EXPECT_NE(got.out.find("Off1"), std::string::npos);
+        }
+    }
 }
 
 // Every entry spoiled in one way; each run's report is still the cold one,
@@ -243,30 +297,45 @@ TEST(CacheRuns, DamagedEntriesAreIgnoredAndRewritten)
          }},
         {"another unit's entry", [](const std::string&, const std::string& other) { return other; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Tree tree;
-        TestFolder cache;
-        const std::vector<std::string> types = tree.reports(cache.path())[0];
-        const InProcessRun cold = run(tree.reports("")[0]);
-        ASSERT_EQ(countsOf(run(types).err).analysed, tree.fileCount());
-        const std::vector<fs::path> entries = entriesIn(cache.path());
-        ASSERT_EQ(entries.size(), tree.fileCount());
-        std::vector<std::string> bytes;
-        for (const fs::path& e : entries)
-            bytes.push_back(cache.read(fs::relative(e, fs::u8path(cache.path())).u8string()));
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            cache.write(fs::relative(entries[i], fs::u8path(cache.path())).u8string(),
-                        c.spoil(bytes[i], bytes[(i + 1) % bytes.size()]));
+    // Every entry spoiled, or the tree entry alone (the units' entries then
+    // serve), or the stamp index alone (the files are read and hashed again).
+    enum class Which { Every, Tree, Stamps };
+    for (const Which which : {Which::Every, Which::Tree, Which::Stamps})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (which == Which::Every  ? ", every entry"
+                                                : which == Which::Tree ? ", the tree entry alone"
+                                                                       : ", the stamp index alone"));
+            Tree tree;
+            TestFolder cache;
+            const std::vector<std::string> types = tree.reports(cache.path())[0];
+            const InProcessRun cold = run(tree.reports("")[0]);
+            ASSERT_EQ(countsOf(run(types).err).analysed, tree.fileCount());
+            const std::vector<fs::path> entries = entriesIn(cache.path());
+            ASSERT_EQ(entries.size(), tree.fileCount() + 2); // the units', the tree entry, the stamp index
+            std::vector<std::string> bytes;
+            for (const fs::path& e : entries)
+                bytes.push_back(cache.read(fs::relative(e, fs::u8path(cache.path())).u8string()));
+            std::size_t spoiled = 0;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if ((which == Which::Tree && !hasPrefix(entries[i], "tree-")) ||
+                    (which == Which::Stamps && !hasPrefix(entries[i], "stamps-")))
+                    continue;
+                ++spoiled;
+                cache.write(fs::relative(entries[i], fs::u8path(cache.path())).u8string(),
+                            c.spoil(bytes[i], bytes[(i + 1) % bytes.size()]));
+            }
+            ASSERT_EQ(spoiled, which == Which::Every ? entries.size() : 1u);
 
-        const InProcessRun warm = run(types);
-        EXPECT_EQ(warm.status, cold.status);
-        EXPECT_EQ(warm.out, cold.out);
-        EXPECT_EQ(countsOf(warm.err).analysed, tree.fileCount());
-        const InProcessRun rewritten = run(types);
-        EXPECT_EQ(rewritten.out, cold.out);
-        EXPECT_EQ(countsOf(rewritten.err).fromCache, tree.fileCount());
-    }
+            const InProcessRun warm = run(types);
+            EXPECT_EQ(warm.status, cold.status);
+            EXPECT_EQ(warm.out, cold.out);
+            EXPECT_EQ(countsOf(warm.err).analysed, which == Which::Every ? tree.fileCount() : 0u);
+            EXPECT_EQ(countsOf(warm.err).whole, which == Which::Stamps);
+            const InProcessRun rewritten = run(types);
+            EXPECT_EQ(rewritten.out, cold.out);
+            EXPECT_EQ(countsOf(rewritten.err).fromCache, tree.fileCount());
+            EXPECT_TRUE(countsOf(rewritten.err).whole);
+        }
 }
 
 // A folder that cannot be made (under a regular file): the run is complete,
@@ -310,8 +379,8 @@ TEST(CacheRuns, TheEnvironmentNamesTheCacheUnlessTheCommandLineSays)
     EXPECT_EQ(countsOf(fromEnv.err).analysed, tree.fileCount());
     EXPECT_EQ(countsOf(fromOption.err).analysed, tree.fileCount()); // not the environment's entries
     EXPECT_FALSE(countsOf(off.err).said);
-    EXPECT_EQ(entriesIn(env.path()).size(), tree.fileCount());
-    EXPECT_EQ(entriesIn(option.path()).size(), tree.fileCount());
+    EXPECT_EQ(entriesIn(env.path()).size(), tree.fileCount() + 2); // and the tree entry, the stamp index
+    EXPECT_EQ(entriesIn(option.path()).size(), tree.fileCount() + 2);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ void TypePass::WalkEvents::unlisted(const std::string& directory, const std::str
     result->file = directory;
     result->unlistedDirectory = true;
     result->problem = "cannot list " + directory + ": " + reason;
+    pass->treeBroken.store(true); // the tree entry keeps only whole walks
     pass->results.enqueue(result);
 }
 
@@ -88,7 +89,7 @@ TypePass::TypePass(ThreadPool& pool, const std::string& root, const std::vector<
                    std::vector<std::string> extraFiles, SourcePreprocessor& preprocessor, Progress& progress,
                    const ExcludedPaths* excluded)
     : posts(pool), onPool(parallelOn(pool)), excluded(excluded), finishWorkers(std::max<std::size_t>(1, pool.workerCount() - 1)),
-      preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
+      root(root), patterns(patterns), preprocessor(preprocessor), progress(progress), extraFiles(std::move(extraFiles)),
       extraSet(this->extraFiles.begin(), this->extraFiles.end()),
       walk(root, patterns, walkersOf(pool),
            [this](const TreeWalk::ParallelWalk::Task& task) {
@@ -106,19 +107,97 @@ TypePass::~TypePass()
     posts.waitForAll();
 }
 
+// What, besides its files, decides the pass's result: the tree entry is
+// named by it (its units and their inputs are checked).
+std::string TypePass::treeIdentity() const
+{
+    std::string identity = "tree\n" + root + "\n";
+    for (const std::string& p : patterns)
+        identity += "pattern " + std::to_string(p.size()) + " " + p + "\n";
+    for (const std::string& f : extraFiles)
+        identity += "extra " + std::to_string(f.size()) + " " + f + "\n";
+    return identity;
+}
+
 void TypePass::start()
 {
+    // Only a run of this pass alone: the next pass needs the merged table.
+    treeMode = factsCache != nullptr && !keepDefines;
+    if (factsCache) {
+        // The stamp index and the tree entry read at once.
+        const std::string identity = treeIdentity();
+        if (treeMode)
+            factsCache->gatherTreeInputs();
+        onPool(treeMode ? 2 : 1, [&](std::size_t i) {
+            if (i == 0)
+                factsCache->useStampIndex(identity);
+            else
+                tree = factsCache->findTree(identity);
+        });
+        if (tree) {
+            treeCheck = factsCache->checkTree(*tree, treeBroken);
+            if (!treeCheck)
+                tree.reset();
+        }
+    }
     posts.post([this] {
         merge();
         return true;
     });
+    // Set before the walk starts, so that the merge, which sees the walk's
+    // end, sees them; the parts are posted after the walk's first listings.
+    if (treeCheck) {
+        treeChecked = checkOver.get_future();
+        checkPosted = true;
+        checkPartsLeft.store(treeCheck->parts());
+    }
     try {
         walk.start();
     } catch (...) {
         // The merge already waits: it is released with an empty search.
+        if (treeCheck) {
+            checkFailed.store(true);
+            checkPartEnded(treeCheck->parts());
+        }
         results.enqueue(nullptr);
         throw;
     }
+    if (treeCheck)
+        postTreeCheck();
+}
+
+// The tree entry's check beside the walk: the walk's first listings go
+// first, then the check's parts and the files' items share the workers.
+void TypePass::postTreeCheck()
+{
+    const std::size_t parts = treeCheck->parts();
+    if (parts == 0) {
+        checkOver.set_value();
+        return;
+    }
+    std::size_t posted = 0;
+    try {
+        for (; posted < parts; ++posted)
+            posts.post([this, posted] {
+                try {
+                    treeCheck->runPart(posted);
+                } catch (...) {
+                    checkFailed.store(true);
+                }
+                checkPartEnded(1);
+                return true;
+            });
+    } catch (...) {
+        // The parts not posted count as ended, and the check as failed.
+        checkFailed.store(true);
+        checkPartEnded(parts - posted);
+    }
+}
+
+void TypePass::checkPartEnded(std::size_t parts)
+{
+    if (checkPartsLeft.fetch_sub(parts) == parts)
+        checkOver.set_value();
 }
 
 TypePassResult TypePass::wait()
@@ -203,22 +282,55 @@ void TypePass::analyzeFile(FileResult& result)
         std::string flags;
         std::optional<AnalysisCache::UnitKey> known;
         bool found = false;
+        FileContents contents;
+        bool read = false;
         if (factsCache) {
             flags = preprocessor.flagsOf(result.file);
             // A file this run has read as another unit's input is not read
             // again for its key, nor at all when its entry holds.
             known = factsCache->keyIfRead(result.file, flags);
+            if (!known)
+                known = factsCache->keyIfUnchanged(result.file, flags);
+            if (tree && !result.again && !treeBroken.load()) {
+                if (!known) {
+                    const ReadResult outcome = readSource(result.file, contents);
+                    result.problem = problemMessage(result.file, outcome);
+                    if (outcome.outcome != ReadOutcome::Read) {
+                        treeBroken.store(true);
+                        return;
+                    }
+                    read = true;
+                    known = factsCache->keyOf(result.file, contents.text(), flags);
+                }
+                const auto it = tree->units.find(result.file);
+                result.keyed = true;
+                result.key = known->key;
+                if (it != tree->units.end() && it->second == known->key) {
+                    result.deferred = true;
+                    return;
+                }
+                treeBroken.store(true);
+            }
             found = known && factsCache->findTypes(*known, facts);
+            if (found) {
+                result.keyed = true;
+                result.key = known->key;
+            }
         }
         if (!found) {
-            FileContents contents;
-            const ReadResult read = readSource(result.file, contents);
-            result.problem = problemMessage(result.file, read);
-            if (read.outcome != ReadOutcome::Read)
-                return;
+            if (!read) {
+                const ReadResult outcome = readSource(result.file, contents);
+                result.problem = problemMessage(result.file, outcome);
+                if (outcome.outcome != ReadOutcome::Read) {
+                    treeBroken.store(true);
+                    return;
+                }
+            }
             AnalysisCache::UnitKey unit;
             if (factsCache) {
                 unit = factsCache->keyOf(result.file, contents.text(), flags);
+                result.keyed = true;
+                result.key = unit.key;
                 if (!known || !(known->key == unit.key))
                     found = factsCache->findTypes(unit, facts);
             }
@@ -322,10 +434,53 @@ void TypePass::collect(TypePassResult& out)
     std::vector<ResultPointer> waiting;
     std::unordered_set<std::string> needIncluder;
     std::unordered_map<std::string, std::vector<std::string>> includedBy;
+    // With a tree entry: the files that matched it, held until it is known
+    // whether it serves; those sent back to be analysed after all.
+    std::vector<ResultPointer> deferred;
+    std::size_t sentBack = 0;
+    std::vector<AnalysisCache::TreeUnit> units; // for the next tree entry
+    const auto sendBack = [&](ResultPointer r) {
+        r->deferred = false;
+        r->again = true;
+        ++sentBack;
+        posts.post([this, r] {
+            analyzeFile(*r);
+            results.enqueue(r);
+            return true;
+        });
+    };
+    const auto take = [&](ResultPointer r) {
+        if (r->failure) {
+            if (!failure)
+                failure = r->failure;
+        } else if (failure) {
+            // The pass has failed: the rest is only counted.
+        } else if (r->problem.empty()) {
+            if (treeMode && r->keyed)
+                units.push_back(AnalysisCache::TreeUnit{r->file, r->key});
+            for (auto& included : r->includedFiles)
+                if (included.first != r->file)
+                    includedBy[included.first].push_back(r->file);
+            out.table->addIncludedFiles(r->file, std::move(r->includedFiles));
+            r->includedFiles = {};
+            out.files.push_back(r->file);
+            if (r->needsIncluder) {
+                needIncluder.insert(r->file);
+                waiting.push_back(std::move(r));
+            } else {
+                warnings.insert(r->warnings.begin(), r->warnings.end());
+                out.table->add(r->file, std::move(r->types));
+            }
+        } else {
+            progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
+            out.unreadable.push_back(r->file);
+        }
+    };
     // Results may still arrive after the end marker: the pass is complete
-    // only when the marker and one result per file are in. A failed file
-    // still counts, so that the pass ends; its failure is the pass's.
-    while (!searchOver || taken < fileCount.load()) {
+    // only when the marker and one result per file are in (and each one
+    // sent back). A failed file still counts, so that the pass ends; its
+    // failure is the pass's.
+    while (!searchOver || taken < fileCount.load() || sentBack > 0) {
         ResultPointer r = results.dequeue();
         if (!r) {
             searchOver = true;
@@ -335,35 +490,47 @@ void TypePass::collect(TypePassResult& out)
             progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
             out.unlisted.push_back(r->file);
         } else {
-            ++taken;
-            if (r->failure) {
-                if (!failure)
-                    failure = r->failure;
-            } else if (failure) {
-                // The pass has failed: the rest is only counted.
-            } else if (r->problem.empty()) {
-                for (auto& included : r->includedFiles)
-                    if (included.first != r->file)
-                        includedBy[included.first].push_back(r->file);
-                out.table->addIncludedFiles(r->file, std::move(r->includedFiles));
-                r->includedFiles = {};
-                out.files.push_back(r->file);
-                if (r->needsIncluder) {
-                    needIncluder.insert(r->file);
-                    waiting.push_back(std::move(r));
-                } else {
-                    warnings.insert(r->warnings.begin(), r->warnings.end());
-                    out.table->add(r->file, std::move(r->types));
-                }
-            } else {
-                progress.message(Escaping::terminalSafe("orrisgate-analyze: " + r->problem));
-                out.unreadable.push_back(r->file);
-            }
+            if (r->again)
+                --sentBack;
+            else
+                ++taken;
+            if (!r->deferred)
+                take(std::move(r));
+            else if (treeBroken.load())
+                sendBack(std::move(r));
+            else
+                deferred.push_back(std::move(r));
+        }
+        if (treeBroken.load() && !deferred.empty()) {
+            for (ResultPointer& d : deferred)
+                sendBack(std::move(d));
+            deferred.clear();
         }
         progress.show(taken, searchOver ? fileCount.load() : filesFound.load());
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!deferred.empty() && takeTree(deferred, out))
+        return;
+    // The check's parts ask the preprocessor's include search, which
+    // firstPassOver() lets go: they are stopped and waited for first.
+    if (checkPosted) {
+        treeBroken.store(true);
+        treeChecked.wait();
+    }
+    if (!deferred.empty()) {
+        // Analysed here after all, on the idle workers.
+        onPool(deferred.size(), [&](std::size_t i) {
+            deferred[i]->deferred = false;
+            deferred[i]->again = true;
+            analyzeFile(*deferred[i]);
+        });
+        for (ResultPointer& d : deferred)
+            take(std::move(d));
+        deferred.clear();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     if (!waiting.empty()) {
         // A file is tried in at most three units.
         std::unordered_map<std::string, std::vector<std::string>> includers;
@@ -382,13 +549,46 @@ void TypePass::collect(TypePassResult& out)
     }
     preprocessor.firstPassOver();
     out.types = out.table->finish(finishWorkers, onPool);
+    std::vector<std::string> messages;
     for (const auto& cut : out.table->expansionCuts())
-        progress.message(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
+        messages.push_back(Escaping::terminalSafe(TypeExtraction::describeCut(cut)));
     // A limit met in a header that many units include is named once.
     for (const Preprocessor::PreprocessorWarning& w : warnings)
-        progress.message(Escaping::terminalSafe(describeWarning(w)));
+        messages.push_back(Escaping::terminalSafe(describeWarning(w)));
+    for (const std::string& m : messages)
+        progress.message(m);
     std::sort(out.unreadable.begin(), out.unreadable.end());
     std::sort(out.unlisted.begin(), out.unlisted.end());
+    storeTree(units, out, messages);
+}
+
+bool TypePass::takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out)
+{
+    if (treeBroken.load() || !checkPosted || deferred.size() != tree->units.size() || !out.files.empty() ||
+        !out.unreadable.empty() || !out.unlisted.empty())
+        return false;
+    treeChecked.wait();
+    if (checkFailed.load() || !treeCheck->holds())
+        return false;
+    factsCache->useTree(*tree);
+    AnalysisCache::TreeTypes& result = treeCheck->result();
+    preprocessor.firstPassOver();
+    out.types = std::move(result.types);
+    for (const ResultPointer& d : deferred)
+        out.files.push_back(d->file);
+    deferred.clear();
+    for (const std::string& m : result.messages)
+        progress.message(m);
+    return true;
+}
+
+// Only a whole walk of readable files, each with its key, is kept.
+void TypePass::storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
+                         const std::vector<std::string>& messages)
+{
+    if (!treeMode || !out.unreadable.empty() || !out.unlisted.empty() || units.size() != out.files.size())
+        return;
+    factsCache->storeTree(treeIdentity(), units, out.types, messages);
 }
 
 } // namespace Analyze

@@ -112,6 +112,13 @@ private:
         // namespace by one that it defines only in dead branches.
         bool needsIncluder = false;
         std::exception_ptr failure; // set when the file's analysis threw
+        // With a cache: the unit's key (for the tree entry), when it has one.
+        bool keyed = false;
+        AnalysisCache::Digest key;
+        // Its key is the tree entry's: its facts are taken only if the tree
+        // entry does not serve, when it is sent back (`again`).
+        bool deferred = false;
+        bool again = false;
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 
@@ -136,6 +143,14 @@ private:
                                 const std::unordered_map<std::string, std::vector<std::string>>& units);
     void merge();
     void collect(TypePassResult& out);
+    // The tree entry's result, when every file matched it and its inputs
+    // hold (its check waited for then).
+    bool takeTree(std::vector<ResultPointer>& deferred, TypePassResult& out);
+    void storeTree(const std::vector<AnalysisCache::TreeUnit>& units, const TypePassResult& out,
+                   const std::vector<std::string>& messages);
+    std::string treeIdentity() const;
+    void postTreeCheck();
+    void checkPartEnded(std::size_t parts);
 
     TrackedPosts posts; // first: outlives every other field
     // The table's finish and the second readings: the merge holds one
@@ -145,6 +160,21 @@ private:
     const std::size_t finishWorkers; // threads for the table's finish: the analysing workers'
     bool keepDefines = true;
     AnalysisCache::FactsCache* factsCache = nullptr;
+    // A run of the type pass alone keeps its whole result in the cache (a
+    // tree entry); `tree` is the last one, while every file matches it.
+    bool treeMode = false;
+    std::unique_ptr<AnalysisCache::TreeCandidate> tree;
+    std::atomic<bool> treeBroken{false};
+    // Its check, in parts on the pool while the tree is walked; `treeChecked`
+    // is ready once every part posted has ended.
+    std::unique_ptr<AnalysisCache::TreeCheck> treeCheck;
+    bool checkPosted = false;
+    std::atomic<std::size_t> checkPartsLeft{0};
+    std::atomic<bool> checkFailed{false};
+    std::promise<void> checkOver;
+    std::future<void> treeChecked;
+    const std::string root;
+    const std::vector<std::string> patterns;
     SourcePreprocessor& preprocessor;
     Progress& progress;
     const std::vector<std::string> extraFiles;
