@@ -36,6 +36,34 @@ bool isConditional(DirectiveName n)
 // Names are kept once per walk, in `names`, whose elements never move, or
 // are those of the nested headers' effects, which `nested` keeps alive: the
 // sets and lists view them.
+// A list of UnitInputs.h ids that grows by whole effects: the repeats are
+// sorted out whenever it has doubled since they last were, so that a walk
+// applying many effects with overlapping inputs keeps about their union,
+// not their sum.
+struct InputList {
+    std::vector<std::uint32_t>* ids;
+    std::size_t& compactAt;
+
+    void add(std::uint32_t id)
+    {
+        ids->push_back(id);
+        compactIfGrown();
+    }
+    void add(const std::vector<std::uint32_t>& more)
+    {
+        ids->insert(ids->end(), more.begin(), more.end());
+        compactIfGrown();
+    }
+    void compactIfGrown()
+    {
+        if (ids->size() < compactAt)
+            return;
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+        compactAt = std::max<std::size_t>(1024, ids->size() * 2);
+    }
+};
+
 struct Recorder {
     Recorder() = default;
     Recorder(const Recorder&) = delete; // a copy's views would be the original's
@@ -61,6 +89,8 @@ struct Recorder {
     std::size_t filesWalked = 0;
     WalkedFiles walked;
     std::vector<std::uint32_t> inputs; // UnitInputs.h ids, with repeats
+    std::size_t inputsCompactAt = 1024;
+    InputList inputList() { return InputList{&inputs, inputsCompactAt}; }
     bool replayable = true;
     std::size_t entryDepth = 0;    // the depth the header was walked at
     std::size_t deepest = 0;       // the deepest walk it made, itself included
@@ -89,6 +119,7 @@ struct Recorder {
         onceEntered = {};
         warnings = {};
         inputs = {};
+        inputsCompactAt = 1024;
     }
 };
 
@@ -195,6 +226,8 @@ struct UnitRun : ReadObserver {
     MacroTable table;
     MacroExpander expander;
     UnitResult result;
+    std::size_t resultInputsCompactAt = 1024;
+    InputList resultInputs() { return InputList{&result.inputs, resultInputsCompactAt}; }
     std::unordered_set<std::string> onceFiles;
     std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
     std::vector<Recorder> recorders;
@@ -271,9 +304,9 @@ struct UnitRun : ReadObserver {
     // An input of the unit and of the innermost header walk.
     void noteInput(std::uint32_t id)
     {
-        result.inputs.push_back(id);
+        resultInputs().add(id);
         if (Recorder* r = recording())
-            r->inputs.push_back(id);
+            r->inputList().add(id);
     }
 
     ResolvedInclude lookUp(const std::string& includer, const std::string& name, bool angled, bool next,
@@ -797,7 +830,7 @@ struct UnitRun : ReadObserver {
         r.onceEntered.insert(r.onceEntered.end(), e.onceEntered.begin(), e.onceEntered.end());
         r.filesWalked += e.filesWalked;
         r.walked.merge(e.walked);
-        r.inputs.insert(r.inputs.end(), e.inputs.begin(), e.inputs.end());
+        r.inputList().add(e.inputs);
         abandonIfLarge();
     }
 
@@ -812,7 +845,7 @@ struct UnitRun : ReadObserver {
             fold(effect);
         }
         result.warnings.insert(result.warnings.end(), e.warnings.begin(), e.warnings.end());
-        result.inputs.insert(result.inputs.end(), e.inputs.begin(), e.inputs.end());
+        resultInputs().add(e.inputs);
     }
 
     void walk(const std::string& path, const HeaderDirectives& h, std::size_t depth)
