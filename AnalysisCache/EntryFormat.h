@@ -26,7 +26,7 @@
 
 namespace AnalysisCache {
 
-constexpr std::uint32_t entryFormatVersion = 2;
+constexpr std::uint32_t entryFormatVersion = 3;
 
 enum class SectionId : std::uint32_t {
     Inputs = 1,    // RecordedInputs: what the unit read

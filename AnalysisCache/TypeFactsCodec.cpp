@@ -46,6 +46,7 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
         out.u32(d.line);
         out.u8(d.specialisation);
         out.u8(d.declaration);
+        out.u8(d.usingDeclaration);
         out.u32(static_cast<std::uint32_t>(d.refersTo.size()));
         for (const std::string& r : d.refersTo)
             out.text(r);
@@ -113,6 +114,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         d.line = in.u32();
         d.specialisation = flag(in);
         d.declaration = flag(in);
+        d.usingDeclaration = flag(in);
         d.refersTo.resize(in.count(4));
         for (std::string& r : d.refersTo)
             r = in.text();

@@ -307,6 +307,27 @@ TEST(PreprocessedAnalysis, AUseThatSeesOnlyADeclarationDependsOnIt)
                         "part.h>fwd.h: [\"lib::traits\"]"}});
 }
 
+TEST(PreprocessedAnalysis, AUseThroughUsingDeclarationsGoesToWhatTheyName)
+{
+    const Files chain = {
+        {"impl.h", "namespace lib { namespace v1 { template <class T> class worker {}; struct plain {}; } }\n"},
+        {"mid.h", "#include \"impl.h\"\nnamespace lib { namespace v2 { using v1::worker; using ::lib::v1::plain; } }\n"},
+        {"top.h", "#include \"mid.h\"\nnamespace lib { inline namespace v3 { using v2::worker; using v2::plain; } }\n"},
+    };
+    Files through = chain;
+    through.push_back({"user.h", "#include \"top.h\"\nlib::worker<int>* make(lib::plain);\n"});
+    Files unseen = chain;
+    // The using-declarations lie in a file this one does not include: nothing found.
+    unseen.push_back({"alone.h", "#include \"impl.h\"\nlib::worker<int>* make();\n"});
+    Files cycle = {{"a.h", "namespace n { using m::T; }\nnamespace m { using n::T; }\nn::T* p;\n"}};
+    checkDependencies({{"through an inline namespace and two declarations", through, {},
+                        "user.h>impl.h: [\"lib::v1::plain\", \"lib::v1::worker\"]"},
+                       {"not seen", unseen, {}, ""},
+                       {"declarations that name each other end", cycle, {}, ""}});
+    // They declare no type.
+    checkTypes({{"no types", chain, {}, "lib::v1::plain@1 lib::v1::worker@1"}});
+}
+
 TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)
 {
     TestFolder tree;

@@ -20,6 +20,9 @@
 //     the included files hold ("class S;") in the innermost scope with one;
 //   - else the same two steps in the rest of the units, the file read first
 //     winning;
+//   - a scope where no definition is in sight but a using-declaration the
+//     file sees declares the name ("using other::S;") stands for what that
+//     names, looked up from the declaration's scope (a few levels deep);
 //   - a qualified name whose qualifier is a typedef or alias of a class, or
 //     a class whose base holds the member ("Derived::Nested"), is looked up
 //     again in the aliased class or the bases (a few levels deep).
@@ -88,10 +91,13 @@ public:
                       bool excludeOwn = false) const;
 
 private:
+    // `depth`: using-declarations followed so far.
     LookupChoice findWritten(const std::vector<std::string>& scopes, const std::string& written,
-                             bool excludeOwn) const;
+                             bool excludeOwn, int depth = 0) const;
     LookupChoice findIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
-                        bool inContext) const;
+                        bool inContext, int depth) const;
+    LookupChoice findUsed(const std::string& qualified, const TypeIndex::Definition& definition, bool excludeOwn,
+                          int depth) const;
     LookupChoice findDeclared(const std::vector<std::string>& scopes, const std::string& written,
                               bool inContext) const;
     LookupChoice findMember(const std::string& qualifier, std::string_view member, bool excludeOwn,

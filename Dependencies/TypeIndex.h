@@ -46,6 +46,12 @@ public:
         // What a typedef or alias names, or a class's bases, as written
         // (looked up around the name's own scope); from every file, unique.
         std::vector<std::string> refersTo;
+        // The files whose using-declarations at namespace scope declare the
+        // name ("using other::S;"), sorted, unique, and what they name, as
+        // written (looked up around the name's own scope; a leading "::"
+        // from the global one), sorted, unique.
+        std::vector<std::size_t> usingFiles;
+        std::vector<std::string> usingTargets;
     };
 
     // Whether some type of the table has this unqualified name.

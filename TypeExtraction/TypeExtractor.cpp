@@ -35,6 +35,7 @@ public:
                 out.callsUndefinedMacro = true;
             callWordTokens = 0;
         }
+        usingToken(tracker, t);
         beforePrevious = previous;
         previous = t;
         if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
@@ -140,6 +141,60 @@ public:
     }
 
 private:
+    // A using-declaration at namespace scope ("using a::b::S;") is read
+    // token by token: `using` first in a declaration, then words and "::"
+    // only, up to the ";". Anything else (an alias's "=", "namespace",
+    // template arguments) ends the reading.
+    void usingToken(const Scopes::ScopeWalker& tracker, const Token& t)
+    {
+        const std::string_view source = tracker.source();
+        if (!readingUsing) {
+            if (t.is(Tokenizer::Keyword::Using) && startsDeclaration() && atNamespaceScope(tracker)) {
+                readingUsing = true;
+                usingTarget.clear();
+                usingName = {};
+            }
+            return;
+        }
+        if (t.kind == TokenKind::Identifier && (usingTarget.empty() || previous.is(Punct::ColonColon))) {
+            usingName = t;
+            usingTarget += t.text(source);
+        } else if (t.is(Punct::ColonColon) && !previous.is(Punct::ColonColon)) {
+            usingTarget += "::";
+        } else if (t.is(Tokenizer::Keyword::Typename) && usingTarget.empty()) {
+        } else {
+            readingUsing = false;
+            // Only a qualified name declares: "using S;" is no C++.
+            if (t.is(Punct::Semicolon) && usingName.kind == TokenKind::Identifier &&
+                usingTarget.find("::") != std::string::npos && usingTarget.back() != ':')
+                usingDeclaration(tracker, usingName);
+        }
+    }
+
+    static bool atNamespaceScope(const Scopes::ScopeWalker& tracker)
+    {
+        if (tracker.depth() == 0)
+            return true;
+        const ScopeKind kind = tracker.kindAt(tracker.depth() - 1);
+        return kind != ScopeKind::Class && kind != ScopeKind::Code;
+    }
+
+    void usingDeclaration(const Scopes::ScopeWalker& tracker, const Token& nameToken)
+    {
+        TypeDefinition d;
+        d.name = std::string(nameToken.text(tracker.source()));
+        d.qualified = tracker.qualify(d.name);
+        d.kind = TypeKind::Alias;
+        d.line = nameToken.line;
+        d.declaration = true;
+        d.usingDeclaration = true;
+        d.refersTo.push_back(usingTarget.front() == ':' ? usingTarget.substr(2) : usingTarget);
+        ScopeEvent e = event(ScopeEvent::Kind::Definition, d.name);
+        e.definition = std::uint32_t(out.definitions.size());
+        out.events.push_back(e);
+        out.definitions.push_back(std::move(d));
+    }
+
     // Whether the word met now is the first token of a declaration: after
     // ";", a brace, an access specifier's ":" or at the start of the text
     // (not after "static", a type, or a constructor's ":" and its
@@ -201,6 +256,9 @@ private:
     FileTypes& out;
     ReferredNames names;
     std::size_t pendingAlias = none; // the alias whose target is being read
+    bool readingUsing = false;       // within "using a::b::S;" at namespace scope
+    std::string usingTarget;         // "a::b::S" so far
+    Token usingName;                 // its last word so far
     std::vector<MacroText> silentDefines; // #defines that write no name
 };
 
