@@ -91,6 +91,7 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
         out.text(w.message);
     }
     out.u8(t.callsUndefinedMacro);
+    out.u8(t.testsUndefinedMacro);
     out.u32(static_cast<std::uint32_t>(includedFiles.size()));
     for (const auto& [path, line] : includedFiles) {
         out.text(path);
@@ -163,6 +164,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         w.message = in.text();
     }
     t.callsUndefinedMacro = flag(in);
+    t.testsUndefinedMacro = flag(in);
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles(in.count(8));
     for (auto& [path, line] : includedFiles) {
         path = in.text();

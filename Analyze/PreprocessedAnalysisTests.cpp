@@ -240,6 +240,13 @@ TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
                      "#define TREE_NAME tree_set\n#endif\nclass TREE_NAME {\n  typedef int node;\n};\n"}},
          {},
          "tree_map@7 tree_map::node@8"},
+        {"a version that the includer's unit defines before the include",
+         {{"version.h", "#define LIB_API_VERSION 3\n"},
+          {"all.h", "#include \"version.h\"\n#include \"part.h\"\n"},
+          {"part.h", "#if LIB_API_VERSION >= 2\nnamespace lib { class reader {}; }\n#endif\n"
+                     "#if LIB_API_VERSION >= 4\nclass later {};\n#endif\n"}},
+         {},
+         "lib::reader@2"},
         {"an includer that defines the macro only after the include",
          {{"all.h", "#include \"part.h\"\n#define MAKE(n) struct n {};\n"}, {"part.h", "MAKE(X)\nstruct Y {};\n"}},
          {},

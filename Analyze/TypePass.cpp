@@ -195,6 +195,7 @@ void TypePass::analyzeFile(FileResult& result)
             if (!found) {
                 LiveSource live = preprocessor.live(result.file, contents.text());
                 facts.types = TypeExtraction::extractTypes(live.text);
+                facts.types.testsUndefinedMacro = live.testsUndefinedMacro;
                 facts.warnings = std::move(live.warnings);
                 facts.includedFiles = std::move(live.includedFiles);
                 facts.definedInDeadBranches = std::move(live.definedInDeadBranches);
@@ -205,7 +206,7 @@ void TypePass::analyzeFile(FileResult& result)
         result.types = std::move(facts.types);
         result.warnings = std::move(facts.warnings);
         result.includedFiles = std::move(facts.includedFiles);
-        result.needsIncluder = result.types.callsUndefinedMacro ||
+        result.needsIncluder = result.types.callsUndefinedMacro || result.types.testsUndefinedMacro ||
                                TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
         // Every file's result is held until the table is finished: no
         // spare capacity.
@@ -241,7 +242,8 @@ void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string
         if (!live)
             continue;
         TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
-        const bool settled = !types.callsUndefinedMacro &&
+        types.testsUndefinedMacro = live->testsUndefinedMacro;
+        const bool settled = !types.callsUndefinedMacro && !types.testsUndefinedMacro &&
                              !TypeExtraction::namesScopeOrDefinition(types, live->definedInDeadBranches);
         // The first unit that enters the file serves unless a later one
         // defines all that the file needs.

@@ -56,6 +56,9 @@ struct FileTypes {
     // does not define (its live text has every defined one expanded), which
     // the file presumably takes from the file that includes it.
     bool callsUndefinedMacro = false;
+    // Set by the caller from the file's unit (Preprocessor::UnitResult): an
+    // #if decided false on the value of a macro nothing defined there.
+    bool testsUndefinedMacro = false;
 };
 
 } // namespace TypeExtraction
