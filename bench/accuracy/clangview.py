@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "10"
+VERSION = "11"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -238,16 +238,23 @@ def _is_explicit_instantiation(cursor):
     a specialisation and define no type; `template <> class X<int> {}` does.
     The tokens of the declaration tell them apart: `template` followed by
     anything but `<`. For a declaration made by a macro, libclang hands back
-    the tokens of the macro's replacement, which read the same way."""
+    the tokens of the macro's replacement, which read the same way. The
+    `extern` may itself be written by a macro (`LIB_EXTERN template class
+    X<int>;`, whose tokens libclang gives as `extern LIB_EXTERN template`):
+    the words before a `template` among the first three tokens are skipped,
+    whatever they are, since a specialisation always starts with `template
+    <`."""
     if cursor._kind_id not in CLASS_KINDS or _specialized_template(cursor) is None:
         return False
     first = []
     for tok in cursor.get_tokens():
         first.append(tok.spelling)
-        if len(first) == 3:
+        if len(first) == 4:
             break
-    if first[:1] == ["extern"]:
-        first = first[1:]
+    if "template" in first[:3]:
+        words = first[:first.index("template")]
+        if all(w.replace("_", "a").isalnum() for w in words):
+            first = first[len(words):]
     return first[:1] == ["template"] and first[1:2] != ["<"]
 
 

@@ -36,6 +36,8 @@ INSTANTIATE(double)
 SPECIALIZE(float)
 class outer::inner { int z; };
 template <> struct Y<int> { };
+#define LIB_EXTERN extern
+LIB_EXTERN template struct X<short>;
 }
 """,
     "fwd.h": """#pragma once
@@ -96,6 +98,7 @@ class CompilerViewTest(unittest.TestCase):
             (11, "X", True, True),    # specialisation made by a macro
             (12, "inner", True, False),
             (13, "Y", True, False),
+            (15, "X", False, False),  # extern written by a macro
         ]
         for line, name, defined, macro in cases:
             with self.subTest(line=line):
