@@ -23,8 +23,10 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
     for (std::size_t i = 0; i < t.definitions.size(); ++i) {
         const TypeDefinition& x = t.definitions[i];
         const TypeDefinition& y = types.definitions[i];
-        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration, x.refersTo),
-                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration, y.refersTo));
+        EXPECT_EQ(std::tie(x.name, x.qualified, x.kind, x.line, x.specialisation, x.declaration,
+                           x.usingDeclaration, x.refersTo),
+                  std::tie(y.name, y.qualified, y.kind, y.line, y.specialisation, y.declaration,
+                           y.usingDeclaration, y.refersTo));
     }
     ASSERT_EQ(t.includes.size(), types.includes.size());
     for (std::size_t i = 0; i < t.includes.size(); ++i)
@@ -32,6 +34,7 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
                   std::tie(types.includes[i].name, types.includes[i].angled, types.includes[i].line));
     EXPECT_EQ(t.eventText, types.eventText);
     EXPECT_EQ(t.callsUndefinedMacro, types.callsUndefinedMacro);
+    EXPECT_EQ(t.testsUndefinedMacro, types.testsUndefinedMacro);
     ASSERT_EQ(t.events.size(), types.events.size());
     for (std::size_t i = 0; i < t.events.size(); ++i) {
         const ScopeEvent& x = t.events[i];
@@ -62,7 +65,7 @@ const char* const sample = "#include <vector>\n#include \"own.h\"\n"
                            "NS_BEGIN\nnamespace detail { struct Base {}; }\n"
                            "#if defined(WIN)\nclass Win;\n#else\nclass Posix : public detail::Base { enum E { a }; };\n#endif\n"
                            "template <class T> struct hash; template <> struct hash<int> {};\n"
-                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nNS_END\n";
+                           "typedef detail::Base Alias; using Other = Alias; union U { int i; };\nusing detail::Base;\nNS_END\n";
 
 FileTypes sampleTypes()
 {
@@ -82,6 +85,7 @@ TEST(TypeFactsCodec, GivesBackEveryFieldOfARealFile)
 {
     FileTypes types = sampleTypes();
     types.callsUndefinedMacro = true;
+    types.testsUndefinedMacro = true;
     const std::vector<std::pair<std::string, std::uint32_t>> included = {{"/t/own.h", 2}, {"/usr/x/vector", 1}};
     const std::vector<std::string> dead = {"NS_BEGIN", "OTHER"};
     TypeFacts back;
@@ -139,9 +143,9 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     ASSERT_TRUE(decodeTypeFacts(encodeTypeFacts(base, {}), out));
 
     // Offsets of the first event's fields in the encoding of `base`: one
-    // definition (4 + 4 + 1 + 4 + 1 + 1 + 4 bytes after the count), no
+    // definition (4 + 4 + 1 + 4 + 1 + 1 + 1 + 4 bytes after the count), no
     // includes (4), the text (4 + 2), the events' count (4).
-    const std::size_t event = 4 + 19 + 4 + 6 + 4;
+    const std::size_t event = 4 + 20 + 4 + 6 + 4;
     struct Case {
         const char* what;
         std::size_t offset;
@@ -149,6 +153,7 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
     } cases[] = {
         {"kind of type", 4 + 8, 9},
         {"definition flag", 4 + 8 + 1 + 4, 2},
+        {"using-declaration flag", 4 + 8 + 1 + 4 + 2, 2},
         {"event kind", event, 7},
         {"scope kind", event + 1, 6},
         {"event text past the end", event + 3, 1},
