@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "11"
+VERSION = "12"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -67,6 +67,20 @@ ALIAS_TEMPLATE = K.TYPE_ALIAS_TEMPLATE_DECL.value
 TYPEDEF = K.TYPEDEF_DECL.value
 TYPE_DEF_KINDS = RECORD_KINDS | {ENUM, TYPEDEF, ALIAS, ALIAS_TEMPLATE}
 REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
+# Cursors whose type (a function's: its result; a typedef's: what it names)
+# is the type written at them: declarations, base specifiers, and the
+# expressions that write a type (a constructor call, casts).
+TYPED_DECL_KINDS = {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
+                    K.CXX_BASE_SPECIFIER.value, K.CALL_EXPR.value,
+                    K.CSTYLE_CAST_EXPR.value, K.CXX_FUNCTIONAL_CAST_EXPR.value,
+                    K.CXX_STATIC_CAST_EXPR.value, K.CXX_REINTERPRET_CAST_EXPR.value,
+                    K.CXX_CONST_CAST_EXPR.value, K.CXX_DYNAMIC_CAST_EXPR.value}
+RESULT_KINDS = {K.FUNCTION_DECL.value, K.CXX_METHOD.value, K.FUNCTION_TEMPLATE.value,
+                K.CONVERSION_FUNCTION.value}
+UNDERLYING_KINDS = {TYPEDEF, ALIAS}
+_TK = ci.TypeKind
+_WRAPPER_TYPES = {_TK.POINTER, _TK.LVALUEREFERENCE, _TK.RVALUEREFERENCE,
+                  _TK.CONSTANTARRAY, _TK.INCOMPLETEARRAY}
 SPECIALIZATION_KINDS = set(CLASS_KINDS) | {K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION.value}
 INVALID_KINDS = {K.INVALID_FILE.value, K.NO_DECL_FOUND.value, K.NOT_IMPLEMENTED.value,
                  K.INVALID_CODE.value}
@@ -312,6 +326,41 @@ def _target(decl):
     return (decl, True) if decl._kind_id in TYPE_DEF_KINDS else None
 
 
+def _used_through_using(n):
+    """The classes and enums that a type written at n names through a
+    using-declaration (`using other::S;` ... `S s;`). libclang 14 gives such a
+    type (Clang's UsingType) neither a reference cursor nor a declaration,
+    so the reference to the class is lost; the canonical type still names
+    it. Only a type whose own declaration libclang cannot tell counts, so a
+    type with its reference cursor is not taken twice. (A typedef named so
+    is not recovered: the canonical type is what it names.) A constructor
+    call counts only when written with the type's name."""
+    k = n._kind_id
+    if k in TYPED_DECL_KINDS:
+        t = n.type
+    elif k in RESULT_KINDS:
+        t = n.result_type
+    elif k in UNDERLYING_KINDS:
+        t = n.underlying_typedef_type
+    else:
+        return None
+    for _ in range(8):
+        if t.kind not in _WRAPPER_TYPES:
+            break
+        t = t.get_pointee() if t.kind in (_TK.POINTER, _TK.LVALUEREFERENCE,
+                                          _TK.RVALUEREFERENCE) else t.element_type
+    if t.kind not in (_TK.UNEXPOSED, _TK.ELABORATED):
+        return None
+    if t.get_declaration()._kind_id not in INVALID_KINDS:
+        return None
+    d = t.get_canonical().get_declaration()
+    if d._kind_id not in RECORD_KINDS and d._kind_id != ENUM:
+        return None
+    if k == K.CALL_EXPR.value and n.spelling != d.spelling:
+        return None
+    return d
+
+
 def _collect_refs(tu, files, wanted, broad):
     """References located in the files of `wanted` (file indexes) that land
     in another library file: every type and template reference, and the
@@ -335,7 +384,7 @@ def _collect_refs(tu, files, wanted, broad):
                 elif k in SPECIALIZATION_KINDS:
                     r = _specialized_template(n)
                 else:
-                    continue
+                    r = _used_through_using(n)
                 if r is None:
                     continue
                 a = files.get(_fname(n))

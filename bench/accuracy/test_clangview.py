@@ -54,6 +54,18 @@ namespace lib {
 struct User { Fwd* f; Def d; };
 }
 """,
+    # Names Def through using-declarations, and writes no type where it
+    # only uses a value of that type.
+    "using.h": """#pragma once
+#include "def.h"
+namespace api { namespace v2 { using lib::Def; } inline namespace v3 { using v2::Def; } }
+struct Holder { api::Def held; };
+inline api::Def* made(const api::Def& d) { return new api::Def(d); }
+""",
+    "value.h": """#pragma once
+#include "using.h"
+inline int plain(Holder& h) { return h.held.d; }
+""",
     # Its own parse stops on a fatal error.
     "broken.h": """#pragma once
 #include "not_there.h"
@@ -120,7 +132,9 @@ class CompilerViewTest(unittest.TestCase):
                  for (a, b), t in self.view.edges.items()}
         self.assertEqual(names, {("spec.h", "primary.h"): {"lib::X", "lib::Y", "lib::outer"},
                                  ("user.h", "fwd.h"): {"lib::Fwd"},
-                                 ("user.h", "def.h"): {"lib::Def"}})
+                                 ("user.h", "def.h"): {"lib::Def"},
+                                 ("using.h", "def.h"): {"lib::Def"},
+                                 ("value.h", "using.h"): {"Holder"}})
         self.assertEqual(self.view.declared_only, {(self.path("user.h"), self.path("fwd.h"))})
 
     def test_left_out_files(self):
