@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "12"
+VERSION = "13"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -71,6 +71,7 @@ REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
 # is the type written at them: declarations, base specifiers, and the
 # expressions that write a type (a constructor call, casts).
 TYPED_DECL_KINDS = {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
+                    K.TEMPLATE_NON_TYPE_PARAMETER.value,
                     K.CXX_BASE_SPECIFIER.value, K.CALL_EXPR.value,
                     K.CSTYLE_CAST_EXPR.value, K.CXX_FUNCTIONAL_CAST_EXPR.value,
                     K.CXX_STATIC_CAST_EXPR.value, K.CXX_REINTERPRET_CAST_EXPR.value,
@@ -247,17 +248,45 @@ def _specialized_template(cursor):
     return None if t is None or t._kind_id in INVALID_KINDS else t
 
 
+_WORD_OR_PUNCT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*|\S")
+
+
+def _extent_words(cursor):
+    """The words and punctuation of the file's text over the cursor's
+    extent, when it starts and ends in one file."""
+    start, end = cursor.extent.start, cursor.extent.end
+    if start.file is None or end.file is None or start.file.name != end.file.name:
+        return []
+    try:
+        with open(start.file.name, "rb") as fh:
+            fh.seek(start.offset)
+            text = fh.read(max(0, min(end.offset - start.offset, 4096)))
+    except OSError:
+        return []
+    return _WORD_OR_PUNCT.findall(text.decode("latin-1"))
+
+
+def _reads_as_instantiation(first):
+    """Whether the first words of a declaration read `[extern] template`
+    followed by anything but `<`; the words before a `template` among the
+    first three are skipped, whatever they are (`extern`, a macro that
+    writes it), since a specialisation always starts with `template <`."""
+    if "template" in first[:3]:
+        words = first[:first.index("template")]
+        if all(w.replace("_", "a").isalnum() for w in words):
+            first = first[len(words):]
+    return first[:1] == ["template"] and first[1:2] != ["<"]
+
+
 def _is_explicit_instantiation(cursor):
     """`template class X<int>;` and `extern template class X<int>;` instantiate
     a specialisation and define no type; `template <> class X<int> {}` does.
-    The tokens of the declaration tell them apart: `template` followed by
-    anything but `<`. For a declaration made by a macro, libclang hands back
-    the tokens of the macro's replacement, which read the same way. The
-    `extern` may itself be written by a macro (`LIB_EXTERN template class
-    X<int>;`, whose tokens libclang gives as `extern LIB_EXTERN template`):
-    the words before a `template` among the first three tokens are skipped,
-    whatever they are, since a specialisation always starts with `template
-    <`."""
+    The tokens of the declaration tell them apart. For a declaration made by
+    a macro, libclang hands back the tokens of the macro's replacement, which
+    read the same way. When the `extern` or an attribute is written by a
+    macro (`LIB_EXTERN template class LIB_API X<int>;`), libclang's tokens
+    may be empty or another line's; the file's text over the extent then
+    reads the same."""
     if cursor._kind_id not in CLASS_KINDS or _specialized_template(cursor) is None:
         return False
     first = []
@@ -265,11 +294,7 @@ def _is_explicit_instantiation(cursor):
         first.append(tok.spelling)
         if len(first) == 4:
             break
-    if "template" in first[:3]:
-        words = first[:first.index("template")]
-        if all(w.replace("_", "a").isalnum() for w in words):
-            first = first[len(words):]
-    return first[:1] == ["template"] and first[1:2] != ["<"]
+    return _reads_as_instantiation(first) or _reads_as_instantiation(_extent_words(cursor)[:4])
 
 
 def _collect_defs(tu, files):
@@ -345,10 +370,13 @@ def _used_through_using(n):
     else:
         return None
     for _ in range(8):
-        if t.kind not in _WRAPPER_TYPES:
+        if t.kind == _TK.FUNCTIONPROTO:  # a pointer to function: its result
+            t = t.get_result()
+        elif t.kind in _WRAPPER_TYPES:
+            t = t.get_pointee() if t.kind in (_TK.POINTER, _TK.LVALUEREFERENCE,
+                                              _TK.RVALUEREFERENCE) else t.element_type
+        else:
             break
-        t = t.get_pointee() if t.kind in (_TK.POINTER, _TK.LVALUEREFERENCE,
-                                          _TK.RVALUEREFERENCE) else t.element_type
     if t.kind not in (_TK.UNEXPOSED, _TK.ELABORATED):
         return None
     if t.get_declaration()._kind_id not in INVALID_KINDS:

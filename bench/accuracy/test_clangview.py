@@ -20,6 +20,9 @@ template <class T> struct X { T v; };
 template <class T> struct Y;
 class outer { class inner; };
 }
+// Macros of another file (libclang gives no tokens for what they start).
+#define LIB_OTHER_EXTERN extern
+#define LIB_EXPORT_IMPL
 """,
     # Specialisations: the two kinds that define a type, the three ways of
     # instantiating that do not, and a qualified definition of a nested class.
@@ -38,13 +41,15 @@ class outer::inner { int z; };
 template <> struct Y<int> { };
 #define LIB_EXTERN extern
 LIB_EXTERN template struct X<short>;
+#define LIB_API LIB_EXPORT_IMPL
+LIB_OTHER_EXTERN template struct LIB_API X<unsigned>;
 }
 """,
     "fwd.h": """#pragma once
 namespace lib { struct Fwd; }
 """,
     "def.h": """#pragma once
-namespace lib { struct Def { int d; }; }
+namespace lib { struct Def { int d; }; enum Mode { on }; }
 """,
     # Uses one type that the unit only declares and one that it defines.
     "user.h": """#pragma once
@@ -58,9 +63,11 @@ struct User { Fwd* f; Def d; };
     # only uses a value of that type.
     "using.h": """#pragma once
 #include "def.h"
-namespace api { namespace v2 { using lib::Def; } inline namespace v3 { using v2::Def; } }
+namespace api { namespace v2 { using lib::Def; } inline namespace v3 { using v2::Def; using lib::Mode; } }
 struct Holder { api::Def held; };
 inline api::Def* made(const api::Def& d) { return new api::Def(d); }
+template <api::Mode M> struct Tagged {};
+void take(int (*make)(), api::Mode (*pick)());
 """,
     "value.h": """#pragma once
 #include "using.h"
@@ -111,6 +118,7 @@ class CompilerViewTest(unittest.TestCase):
             (12, "inner", True, False),
             (13, "Y", True, False),
             (15, "X", False, False),  # extern written by a macro
+            (17, "X", False, False),  # macros of another file: libclang gives no tokens
         ]
         for line, name, defined, macro in cases:
             with self.subTest(line=line):
@@ -133,7 +141,7 @@ class CompilerViewTest(unittest.TestCase):
         self.assertEqual(names, {("spec.h", "primary.h"): {"lib::X", "lib::Y", "lib::outer"},
                                  ("user.h", "fwd.h"): {"lib::Fwd"},
                                  ("user.h", "def.h"): {"lib::Def"},
-                                 ("using.h", "def.h"): {"lib::Def"},
+                                 ("using.h", "def.h"): {"lib::Def", "lib::Mode"},
                                  ("value.h", "using.h"): {"Holder"}})
         self.assertEqual(self.view.declared_only, {(self.path("user.h"), self.path("fwd.h"))})
 
