@@ -775,10 +775,12 @@ bool reservedName(const std::string& name)
 
 } // namespace
 
-// An #if or #elif of the main file that its unit decided false while it
-// reads a macro's value that nothing has defined ("#if LIB_VERSION >= 2"):
-// the value is meant to come from elsewhere, most likely the includer. A name
-// that the expression also tests with "defined" is optional by intent.
+// An #if or #elif of the main file, before its first #include, that its
+// unit decided false while it reads a macro's value that nothing has
+// defined ("#if LIB_VERSION >= 2"): at that point only the predefined
+// macros, the command line's and the includer's can be defined, so the value
+// is meant to come from the includer. A name that the expression also tests
+// with "defined" is optional by intent.
 void UnitRun::noteUndefinedTest(const std::vector<PPToken>& body)
 {
     std::vector<const std::string*> tested;
@@ -788,7 +790,10 @@ void UnitRun::noteUndefinedTest(const std::vector<PPToken>& body)
             continue;
         const bool operand = (i >= 1 && body[i - 1].text == "defined") ||
                              (i >= 2 && body[i - 1].text == "(" && body[i - 2].text == "defined");
-        if (body[i].text != "defined")
+        // An undefined name called like a function ("#if LIB_CONFIG(x)")
+        // makes the expression ill-formed, not 0: no setting is read there.
+        const bool called = i + 1 < body.size() && body[i + 1].text == "(";
+        if (body[i].text != "defined" && !called)
             (operand ? tested : read).push_back(&body[i].text);
     }
     for (const std::string* name : read) {
@@ -836,7 +841,7 @@ void UnitRun::runMain(std::string_view text)
                 const bool evaluated = (name == DirectiveName::If || name == DirectiveName::Elif) &&
                                        conditionRead(name, stack);
                 const DirectiveRole role = conditional(d, stack, mainPath);
-                if (evaluated && stack.current() == Liveness::Dead)
+                if (evaluated && stack.current() == Liveness::Dead && result.includes.empty())
                     noteUndefinedTest(d.body);
                 writeDirective(out, text, t, d, role);
             } else if (before == Liveness::Dead) {
