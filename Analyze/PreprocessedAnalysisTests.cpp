@@ -339,9 +339,15 @@ TEST(PreprocessedAnalysis, AUseThroughUsingDeclarationsGoesToWhatTheyName)
     Files unseen = chain;
     // The using-declarations lie in a file this one does not include: nothing found.
     unseen.push_back({"alone.h", "#include \"impl.h\"\nlib::worker<int>* make();\n"});
+    Files inner = chain;
+    // In `lib` the declaration is found before the global namespace's class.
+    inner.push_back({"global.h", "struct plain {};\n"});
+    inner.push_back({"user.h", "#include \"global.h\"\n#include \"top.h\"\nnamespace lib { plain* p; }\nplain* q;\n"});
     Files cycle = {{"a.h", "namespace n { using m::T; }\nnamespace m { using n::T; }\nn::T* p;\n"}};
     checkDependencies({{"through an inline namespace and two declarations", through, {},
                         "user.h>impl.h: [\"lib::v1::plain\", \"lib::v1::worker\"]"},
+                       {"before the enclosing namespaces", inner, {},
+                        "user.h>global.h: [\"plain\"]; user.h>impl.h: [\"lib::v1::plain\"]"},
                        {"not seen", unseen, {}, ""},
                        {"declarations that name each other end", cycle, {}, ""}});
     // They declare no type.
