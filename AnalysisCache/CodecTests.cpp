@@ -35,6 +35,7 @@ void expectSame(const TypeFacts& a, const FileTypes& types, const std::vector<Pr
     EXPECT_EQ(t.eventText, types.eventText);
     EXPECT_EQ(t.callsUndefinedMacro, types.callsUndefinedMacro);
     EXPECT_EQ(t.reachesError, types.reachesError);
+    EXPECT_EQ(t.testsUndefinedMacro, types.testsUndefinedMacro);
     ASSERT_EQ(t.events.size(), types.events.size());
     for (std::size_t i = 0; i < t.events.size(); ++i) {
         const ScopeEvent& x = t.events[i];
@@ -89,6 +90,7 @@ TEST(TypeFactsCodec, GivesBackEveryFieldOfARealFile)
 {
     FileTypes types = sampleTypes();
     types.callsUndefinedMacro = true;
+    types.testsUndefinedMacro = true;
     const std::vector<std::pair<std::string, std::uint32_t>> included = {{"/t/own.h", 2}, {"/usr/x/vector", 1}};
     const std::vector<std::string> dead = {"NS_BEGIN", "OTHER"};
     TypeFacts back;
@@ -158,6 +160,7 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
         {"definition flag", 4 + 8 + 1 + 4, 2},
         {"event kind", event, 8},
         {"include event without the include", event, 7},
+        {"using-declaration flag", 4 + 8 + 1 + 4 + 2, 2},
         {"scope kind", event + 1, 6},
         {"event text past the end", event + 3, 1},
         {"definition index past the end", event + 11, 1},
@@ -169,6 +172,15 @@ TEST(TypeFactsCodec, RefusesValuesOutOfRange)
         std::string bad = good;
         ASSERT_LT(c.offset, bad.size());
         bad[c.offset] = c.value;
+        EXPECT_FALSE(decodeTypeFacts(bad, out));
+    }
+    // The file's three flags, just before the two empty lists (4 + 4 bytes)
+    // that end the encoding.
+    for (std::size_t fromEnd : {11u, 10u, 9u}) {
+        SCOPED_TRACE(fromEnd);
+        std::string bad = good;
+        ASSERT_EQ(bad[bad.size() - fromEnd], 0);
+        bad[bad.size() - fromEnd] = 2;
         EXPECT_FALSE(decodeTypeFacts(bad, out));
     }
 }

@@ -92,6 +92,7 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
     }
     out.u8(t.callsUndefinedMacro);
     out.u8(t.reachesError);
+    out.u8(t.testsUndefinedMacro);
     out.u32(static_cast<std::uint32_t>(includedFiles.size()));
     for (const auto& [path, line] : includedFiles) {
         out.text(path);
@@ -167,6 +168,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
     }
     t.callsUndefinedMacro = flag(in);
     t.reachesError = flag(in);
+    t.testsUndefinedMacro = flag(in);
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles(in.count(8));
     for (auto& [path, line] : includedFiles) {
         path = in.text();

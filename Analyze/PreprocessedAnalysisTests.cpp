@@ -240,6 +240,19 @@ TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
                      "#define TREE_NAME tree_set\n#endif\nclass TREE_NAME {\n  typedef int node;\n};\n"}},
          {},
          "tree_map@7 tree_map::node@8"},
+        {"a version that the includer's unit defines before the include",
+         {{"version.h", "#define LIB_API_VERSION 3\n"},
+          {"all.h", "#include \"version.h\"\n#include \"part.h\"\n"},
+          {"part.h", "#if LIB_API_VERSION >= 2\nnamespace lib { class reader {}; }\n#endif\n"
+                     "#if LIB_API_VERSION >= 4\nclass later {};\n#endif\n"}},
+         {},
+         "lib::reader@2"},
+        {"a namespace that the includer's macro opens, its name another macro",
+         {{"config.h", "#define LIB_NS lib_2_1\n#define LIB_BEGIN namespace LIB_NS {\n#define LIB_END }\n"},
+          {"all.h", "#include \"config.h\"\n#include \"part.h\"\n"},
+          {"part.h", "LIB_BEGIN\nclass reader {};\nLIB_END\n"}},
+         {},
+         "lib_2_1::reader@2"},
         {"an includer that defines the macro only after the include",
          {{"all.h", "#include \"part.h\"\n#define MAKE(n) struct n {};\n"}, {"part.h", "MAKE(X)\nstruct Y {};\n"}},
          {},
@@ -252,6 +265,13 @@ TEST(PreprocessedAnalysis, AHeaderReadWithTheMacrosOfItsIncluder)
           {"user.h", "#include \"part.h\"\nMade made;\n"}},
          {},
          "user.h>part.h: [\"Made\"]"},
+        {"template bodies included at the end of their header, in its namespace",
+         {{"config.h", "#define LIB_NS lib_2_1\n#define LIB_BEGIN namespace LIB_NS {\n#define LIB_END }\n"},
+          {"vec.h", "#include \"config.h\"\nLIB_BEGIN\ntemplate <class T> struct Vec { void add(); };\n"
+                    "struct Full {};\nLIB_END\n#include \"vec_impl.cpp\"\n"},
+          {"vec_impl.cpp", "LIB_BEGIN\ntemplate <class T> void Vec<T>::add() { throw Full(); }\nLIB_END\n"}},
+         {},
+         "vec_impl.cpp>vec.h: [\"lib_2_1::Full\", \"lib_2_1::Vec\"]"},
         {"the dependency pass reads the text as the includer's unit does",
          {{"all.h", "#define MEMBER(T, n) T##Impl n;\n#include \"part.h\"\n"},
           {"thing.h", "struct ThingImpl {};\n"},
@@ -305,6 +325,33 @@ TEST(PreprocessedAnalysis, AUseThatSeesOnlyADeclarationDependsOnIt)
                          {"part.h", "namespace lib {\ntemplate <> struct traits<int> {};\nstruct P { traits<P>* t; };\n}\n"}},
                         {},
                         "part.h>fwd.h: [\"lib::traits\"]"}});
+}
+
+TEST(PreprocessedAnalysis, AUseThroughUsingDeclarationsGoesToWhatTheyName)
+{
+    const Files chain = {
+        {"impl.h", "namespace lib { namespace v1 { template <class T> class worker {}; struct plain {}; } }\n"},
+        {"mid.h", "#include \"impl.h\"\nnamespace lib { namespace v2 { using v1::worker; using ::lib::v1::plain; } }\n"},
+        {"top.h", "#include \"mid.h\"\nnamespace lib { inline namespace v3 { using v2::worker; using v2::plain; } }\n"},
+    };
+    Files through = chain;
+    through.push_back({"user.h", "#include \"top.h\"\nlib::worker<int>* make(lib::plain);\n"});
+    Files unseen = chain;
+    // The using-declarations lie in a file this one does not include: nothing found.
+    unseen.push_back({"alone.h", "#include \"impl.h\"\nlib::worker<int>* make();\n"});
+    Files inner = chain;
+    // In `lib` the declaration is found before the global namespace's class.
+    inner.push_back({"global.h", "struct plain {};\n"});
+    inner.push_back({"user.h", "#include \"global.h\"\n#include \"top.h\"\nnamespace lib { plain* p; }\nplain* q;\n"});
+    Files cycle = {{"a.h", "namespace n { using m::T; }\nnamespace m { using n::T; }\nn::T* p;\n"}};
+    checkDependencies({{"through an inline namespace and two declarations", through, {},
+                        "user.h>impl.h: [\"lib::v1::plain\", \"lib::v1::worker\"]"},
+                       {"before the enclosing namespaces", inner, {},
+                        "user.h>global.h: [\"plain\"]; user.h>impl.h: [\"lib::v1::plain\"]"},
+                       {"not seen", unseen, {}, ""},
+                       {"declarations that name each other end", cycle, {}, ""}});
+    // They declare no type.
+    checkTypes({{"no types", chain, {}, "lib::v1::plain@1 lib::v1::worker@1"}});
 }
 
 TEST(PreprocessedAnalysis, ACompilationDatabaseAddsItsUnitsAndTheirFlags)

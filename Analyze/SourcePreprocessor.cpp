@@ -127,7 +127,7 @@ private:
     static LiveSource liveOf(Preprocessor::UnitResult result)
     {
         LiveSource live{std::move(result.liveText), std::move(result.warnings), {},
-                        std::move(result.definedInDeadBranches),
+                        std::move(result.definedInDeadBranches), result.testsUndefinedMacro,
                         std::move(result.inputs)};
         for (Preprocessor::LiveInclude& include : result.includes)
             if (include.status == Preprocessor::IncludeStatus::Found)

@@ -46,6 +46,8 @@ struct LiveSource {
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles;
     // The names the file #defines only in branches its unit leaves dead.
     std::vector<std::string> definedInDeadBranches;
+    // An #if decided false on an undefined macro's value (UnitResult).
+    bool testsUndefinedMacro = false;
     // With a cache (Options::cacheFolder), from a file's first live(): the
     // files its unit read and the include lookups it made
     // (Preprocessor/UnitInputs.h ids).

@@ -337,6 +337,7 @@ void TypePass::analyzeFile(FileResult& result)
             if (!found) {
                 LiveSource live = preprocessor.live(result.file, contents.text());
                 facts.types = TypeExtraction::extractTypes(live.text);
+                facts.types.testsUndefinedMacro = live.testsUndefinedMacro;
                 facts.warnings = std::move(live.warnings);
                 facts.includedFiles = std::move(live.includedFiles);
                 facts.definedInDeadBranches = std::move(live.definedInDeadBranches);
@@ -348,6 +349,7 @@ void TypePass::analyzeFile(FileResult& result)
         result.warnings = std::move(facts.warnings);
         result.includedFiles = std::move(facts.includedFiles);
         result.needsIncluder = result.types.callsUndefinedMacro || result.types.reachesError ||
+                               result.types.testsUndefinedMacro ||
                                TypeExtraction::namesScopeOrDefinition(result.types, facts.definedInDeadBranches);
         // Every file's result is held until the table is finished: no
         // spare capacity.
@@ -369,7 +371,8 @@ void TypePass::analyzeFile(FileResult& result)
     }
 }
 
-void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string>& units)
+void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string>& units,
+                               const std::unordered_set<std::string>& scopeMacros)
 {
     FileContents contents;
     if (readSource(result.file, contents).outcome != ReadOutcome::Read)
@@ -385,7 +388,9 @@ void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string
         if (!live)
             continue;
         TypeExtraction::FileTypes types = TypeExtraction::extractTypes(live->text);
-        const bool settled = !types.callsUndefinedMacro && !types.reachesError &&
+        types.testsUndefinedMacro = live->testsUndefinedMacro;
+        const bool settled = !types.callsUndefinedMacro && !types.reachesError && !types.testsUndefinedMacro &&
+                             !TypeExtraction::leavesScopeMacroUndefined(types, scopeMacros) &&
                              !TypeExtraction::namesScopeOrDefinition(types, live->definedInDeadBranches);
         // The first unit that enters the file serves unless a later one
         // defines all that the file needs.
@@ -406,7 +411,8 @@ void TypePass::analyzeIncluded(FileResult& result, const std::vector<std::string
 }
 
 void TypePass::reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
-                                      const std::unordered_map<std::string, std::vector<std::string>>& units)
+                                      const std::unordered_map<std::string, std::vector<std::string>>& units,
+                                      const std::unordered_set<std::string>& scopeMacros)
 {
     std::vector<std::pair<FileResult*, const std::vector<std::string>*>> work;
     for (const ResultPointer& r : waiting) {
@@ -414,7 +420,7 @@ void TypePass::reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
         if (it != units.end())
             work.emplace_back(r.get(), &it->second);
     }
-    onPool(work.size(), [&](std::size_t i) { analyzeIncluded(*work[i].first, *work[i].second); });
+    onPool(work.size(), [&](std::size_t i) { analyzeIncluded(*work[i].first, *work[i].second, scopeMacros); });
 }
 
 void TypePass::merge()
@@ -434,6 +440,10 @@ void TypePass::collect(TypePassResult& out)
     std::vector<ResultPointer> waiting;
     std::unordered_set<std::string> needIncluder;
     std::unordered_map<std::string, std::vector<std::string>> includedBy;
+    // A file that leaves a word at declaration level unexpanded is judged
+    // once the tree's scope macros are known.
+    std::vector<ResultPointer> undecided;
+    std::unordered_set<std::string> scopeMacros;
     // With a tree entry: the files that matched it, held until it is known
     // whether it serves; those sent back to be analysed after all.
     std::vector<ResultPointer> deferred;
@@ -464,9 +474,16 @@ void TypePass::collect(TypePassResult& out)
             out.table->addIncludedFiles(r->file, std::move(r->includedFiles));
             r->includedFiles = {};
             out.files.push_back(r->file);
+            TypeExtraction::addScopeMacroNames(r->types.macros, scopeMacros);
+            const bool leavesWords =
+                std::any_of(r->types.events.begin(), r->types.events.end(), [](const TypeExtraction::ScopeEvent& e) {
+                    return e.kind == TypeExtraction::ScopeEvent::Kind::MacroWord;
+                });
             if (r->needsIncluder) {
                 needIncluder.insert(r->file);
                 waiting.push_back(std::move(r));
+            } else if (leavesWords) {
+                undecided.push_back(std::move(r));
             } else {
                 warnings.insert(r->warnings.begin(), r->warnings.end());
                 out.table->add(r->file, std::move(r->types));
@@ -531,6 +548,16 @@ void TypePass::collect(TypePassResult& out)
         if (failure)
             std::rethrow_exception(failure);
     }
+    for (ResultPointer& r : undecided) {
+        if (TypeExtraction::leavesScopeMacroUndefined(r->types, scopeMacros)) {
+            needIncluder.insert(r->file);
+            waiting.push_back(std::move(r));
+        } else {
+            warnings.insert(r->warnings.begin(), r->warnings.end());
+            out.table->add(r->file, std::move(r->types));
+        }
+    }
+    undecided.clear();
     if (!waiting.empty()) {
         // A file is tried in at most three units.
         std::unordered_map<std::string, std::vector<std::string>> includers;
@@ -540,7 +567,7 @@ void TypePass::collect(TypePassResult& out)
                 includers.emplace(r->file, std::move(units));
         }
         includedBy.clear();
-        reanalyzeWhereIncluded(waiting, includers);
+        reanalyzeWhereIncluded(waiting, includers, scopeMacros);
         for (ResultPointer& r : waiting) {
             warnings.insert(r->warnings.begin(), r->warnings.end());
             out.table->add(r->file, std::move(r->types));

@@ -108,8 +108,10 @@ private:
         TypeExtraction::FileTypes types;
         std::vector<Preprocessor::PreprocessorWarning> warnings;
         std::vector<std::pair<std::string, std::uint32_t>> includedFiles; // what its live #includes found, their lines
-        // It calls a macro its unit does not define, or names a class or
-        // namespace by one that it defines only in dead branches.
+        // It calls a macro its unit does not define, names a class or
+        // namespace by one that it defines only in dead branches, or decides
+        // an #if on the value of a macro nothing defined. (One more sign is
+        // told once the tree is in: a scope macro left unexpanded.)
         bool needsIncluder = false;
         std::exception_ptr failure; // set when the file's analysis threw
         // With a cache: the unit's key (for the tree entry), when it has one.
@@ -138,9 +140,12 @@ private:
     void doDone(std::exception_ptr walkFailure);
     void analyzeFirstTry(const ResultPointer& result);
     void analyzeFile(FileResult& result);
-    void analyzeIncluded(FileResult& result, const std::vector<std::string>& units);
+    // `scopeMacros`: the tree's macros that open or close scopes.
+    void analyzeIncluded(FileResult& result, const std::vector<std::string>& units,
+                         const std::unordered_set<std::string>& scopeMacros);
     void reanalyzeWhereIncluded(std::vector<ResultPointer>& waiting,
-                                const std::unordered_map<std::string, std::vector<std::string>>& units);
+                                const std::unordered_map<std::string, std::vector<std::string>>& units,
+                                const std::unordered_set<std::string>& scopeMacros);
     void merge();
     void collect(TypePassResult& out);
     // The tree entry's result, when every file matched it and its inputs

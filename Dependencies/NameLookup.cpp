@@ -108,11 +108,11 @@ LookupChoice NameLookup::findMember(const std::string& qualifier, std::string_vi
 }
 
 LookupChoice NameLookup::findWritten(const std::vector<std::string>& scopes, const std::string& written,
-                                     bool excludeOwn, int redirects) const
+                                     bool excludeOwn, int depth) const
 {
     // What this file includes first; the rest of its units only when that
     // gives nothing and the file does not declare the name itself.
-    LookupChoice choice = findIn(scopes, written, excludeOwn, false);
+    LookupChoice choice = findIn(scopes, written, excludeOwn, false, depth);
     if (!choice.qualified.empty())
         return choice;
     if (sight.declaredHere != nullptr)
@@ -122,45 +122,10 @@ LookupChoice NameLookup::findWritten(const std::vector<std::string>& scopes, con
     choice = findDeclared(scopes, written, false);
     if (!choice.qualified.empty())
         return choice;
-    choice = findIn(scopes, written, excludeOwn, true);
+    choice = findIn(scopes, written, excludeOwn, true, depth);
     if (!choice.qualified.empty())
         return choice;
-    choice = findDeclared(scopes, written, true);
-    if (!choice.qualified.empty())
-        return choice;
-    return findRedirected(scopes, written, excludeOwn, redirects);
-}
-
-// A using-declaration in sight, in the innermost scope that has one: what it
-// names, looked up around it (a leading "::" in the global scope only).
-LookupChoice NameLookup::findRedirected(const std::vector<std::string>& scopes, const std::string& written,
-                                        bool excludeOwn, int redirects) const
-{
-    if (redirects >= maxMemberDepth)
-        return {};
-    for (const auto& scope : scopes) {
-        const std::string qualified = scoped(scope, written);
-        const TypeIndex::Definition* definition = index.find(qualified);
-        if (definition == nullptr || definition->redirectors.empty())
-            continue;
-        const bool inSight = std::any_of(definition->redirectors.begin(), definition->redirectors.end(),
-                                         [&](std::size_t f) {
-                                             return f == sight.file ||
-                                                    (sight.included != nullptr && sight.included->sees(f)) ||
-                                                    inContext(f);
-                                         });
-        if (!inSight)
-            continue;
-        for (const std::string& target : definition->refersTo) {
-            const bool global = target.rfind("::", 0) == 0;
-            const LookupChoice named =
-                findWritten(global ? std::vector<std::string>{std::string()} : enclosingOf(qualified),
-                            global ? target.substr(2) : target, excludeOwn, redirects + 1);
-            if (!named.qualified.empty() && named.qualified != qualified)
-                return named;
-        }
-    }
-    return {};
+    return findDeclared(scopes, written, true);
 }
 
 // No definition in the unit: the compiler's reference goes to the
@@ -193,8 +158,26 @@ LookupChoice NameLookup::findDeclared(const std::vector<std::string>& scopes, co
     return {};
 }
 
+// What the using-declarations of `qualified` name, looked up from their
+// scope: the first that gives something.
+LookupChoice NameLookup::findUsed(const std::string& qualified, const TypeIndex::Definition& definition,
+                                  bool excludeOwn, int depth) const
+{
+    if (depth >= maxMemberDepth)
+        return {};
+    const std::vector<std::string> around = enclosingOf(qualified);
+    for (const std::string& target : definition.usingTargets) {
+        const bool global = target.compare(0, 2, "::") == 0;
+        LookupChoice found = global ? findWritten({std::string()}, target.substr(2), excludeOwn, depth + 1)
+                                    : findWritten(around, target, excludeOwn, depth + 1);
+        if (!found.qualified.empty() && found.qualified != qualified)
+            return found;
+    }
+    return {};
+}
+
 LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const std::string& written,
-                                bool excludeOwn, bool inContext) const
+                                bool excludeOwn, bool inContext, int depth) const
 {
     const std::size_t file = sight.file;
     auto sees = [&](std::size_t definer) {
@@ -218,8 +201,17 @@ LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const st
             if (sees(files[position]) &&
                 (definition->specialisationOnly.empty() || !definition->specialisationOnly[position]))
                 seen.push_back(position);
-        if (seen.empty())
+        if (seen.empty()) {
+            // No definition here, but a using-declaration in sight brings one in.
+            const auto& usings = definition->usingFiles;
+            if (std::any_of(usings.begin(), usings.end(),
+                            [&](std::size_t f) { return f == file ? true : sees(f); })) {
+                LookupChoice used = findUsed(qualified, *definition, excludeOwn, depth);
+                if (!used.qualified.empty())
+                    return used;
+            }
             continue;
+        }
         // Several definitions in sight (alternatives in two headers): each.
         std::vector<std::size_t> primaries;
         for (std::size_t position : seen)

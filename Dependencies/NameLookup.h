@@ -20,10 +20,9 @@
 //     the included files hold ("class S;") in the innermost scope with one;
 //   - else the same two steps in the rest of the units, the file read first
 //     winning;
-//   - else, a name that a using-declaration at namespace scope declares
-//     ("using other::S;" in a file this one sees, or in the rest of its
-//     units) stands for what it names, looked up from the declaration's
-//     namespace (a few levels deep);
+//   - a scope where no definition is in sight but a using-declaration the
+//     file sees declares the name ("using other::S;") stands for what that
+//     names, looked up from the declaration's scope (a few levels deep);
 //   - a qualified name whose qualifier is a typedef or alias of a class, or
 //     a class whose base holds the member ("Derived::Nested"), is looked up
 //     again in the aliased class or the bases (a few levels deep).
@@ -92,13 +91,13 @@ public:
                       bool excludeOwn = false) const;
 
 private:
-    // `redirects`: how many using-declarations led here.
+    // `depth`: using-declarations followed so far.
     LookupChoice findWritten(const std::vector<std::string>& scopes, const std::string& written,
-                             bool excludeOwn, int redirects = 0) const;
-    LookupChoice findRedirected(const std::vector<std::string>& scopes, const std::string& written,
-                                bool excludeOwn, int redirects) const;
+                             bool excludeOwn, int depth = 0) const;
     LookupChoice findIn(const std::vector<std::string>& scopes, const std::string& written, bool excludeOwn,
-                        bool inContext) const;
+                        bool inContext, int depth) const;
+    LookupChoice findUsed(const std::string& qualified, const TypeIndex::Definition& definition, bool excludeOwn,
+                          int depth) const;
     LookupChoice findDeclared(const std::vector<std::string>& scopes, const std::string& written,
                               bool inContext) const;
     LookupChoice findMember(const std::string& qualifier, std::string_view member, bool excludeOwn,

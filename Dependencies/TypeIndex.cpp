@@ -53,8 +53,9 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
     std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
     std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
     std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
-    std::vector<std::vector<std::size_t>> redirectors;  // files with a using-declaration of it, by id
     std::vector<std::vector<std::string>> refersTo;     // by id
+    std::vector<std::vector<std::size_t>> usingFiles;   // files of a using-declaration of it, by id
+    std::vector<std::vector<std::string>> usingTargets; // what those name, by id
     std::size_t id = 0;
     for (std::size_t position = 0; position < entryCount; ++position) {
         const TypeTable::TypeEntry& entry = entryAt(position);
@@ -76,18 +77,22 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
                 specialisers.emplace_back();
                 primaries.emplace_back();
                 declarers.emplace_back();
-                redirectors.emplace_back();
                 refersTo.emplace_back();
+                usingFiles.emplace_back();
+                usingTargets.emplace_back();
             }
+        }
+        if (entry.definition.usingDeclaration) {
+            usingFiles[id].push_back(file);
+            for (const std::string& target : entry.definition.refersTo)
+                if (std::find(usingTargets[id].begin(), usingTargets[id].end(), target) == usingTargets[id].end())
+                    usingTargets[id].push_back(target);
+            continue;
         }
         for (const std::string& target : entry.definition.refersTo) {
             auto& targets = refersTo[id];
             if (std::find(targets.begin(), targets.end(), target) == targets.end())
                 targets.push_back(target);
-        }
-        if (entry.definition.usingDeclaration) {
-            redirectors[id].push_back(file);
-            continue;
         }
         if (entry.definition.declaration) {
             declarers[id].push_back(file);
@@ -115,11 +120,17 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
             auto& declaring = declarers[id];
             std::sort(declaring.begin(), declaring.end());
             declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
-            auto& redirecting = redirectors[id];
-            std::sort(redirecting.begin(), redirecting.end());
-            redirecting.erase(std::unique(redirecting.begin(), redirecting.end()), redirecting.end());
-            byId[id] = Definition{id, std::move(definers), std::move(specialisationOnly), std::move(declaring),
-                                  std::move(redirecting), std::move(refersTo[id])};
+            auto& usings = usingFiles[id];
+            std::sort(usings.begin(), usings.end());
+            usings.erase(std::unique(usings.begin(), usings.end()), usings.end());
+            std::sort(usingTargets[id].begin(), usingTargets[id].end());
+            byId[id] = Definition{id,
+                                  std::move(definers),
+                                  std::move(specialisationOnly),
+                                  std::move(declaring),
+                                  std::move(refersTo[id]),
+                                  std::move(usings),
+                                  std::move(usingTargets[id])};
         }
     });
 

@@ -43,12 +43,15 @@ public:
         std::vector<bool> specialisationOnly;
         // The files that only declare the name ("class S;"), sorted, unique.
         std::vector<std::size_t> declarers;
-        // The files whose using-declaration at namespace scope declares the
-        // name for what `refersTo` names ("using other::S;"), sorted, unique.
-        std::vector<std::size_t> redirectors;
         // What a typedef or alias names, or a class's bases, as written
         // (looked up around the name's own scope); from every file, unique.
         std::vector<std::string> refersTo;
+        // The files whose using-declarations at namespace scope declare the
+        // name ("using other::S;"), sorted, unique, and what they name, as
+        // written (looked up around the name's own scope; a leading "::"
+        // from the global one), sorted, unique.
+        std::vector<std::size_t> usingFiles;
+        std::vector<std::string> usingTargets;
     };
 
     // Whether some type of the table has this unqualified name.

@@ -87,6 +87,35 @@ TEST(Includes, NamesDefinedOnlyInDeadBranchesOfTheMainFile)
     EXPECT_EQ(r.definedInDeadBranches, (std::vector<std::string>{"NAME", "F"}));
 }
 
+// Only the main file's own #if and #elif before its first #include count,
+// only when decided false, and only on a macro read for its value that is
+// neither tested with "defined" nor reserved.
+TEST(Includes, AnIfDecidedFalseOnAMacroNothingDefined)
+{
+    struct Case {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"#if LIB_VERSION >= 2\n#endif\n", true},
+        {"#if 0\n#elif LIB_VERSION\n#endif\n", true},
+        {"#include \"v.h\"\n#if LIB_VERSION >= 2\n#endif\n", false},    // defined
+        {"#include \"h.h\"\n#if LIB_VERSION >= 2\n#endif\n", false},    // after an include
+        {"#if LIB_CONFIG(x)\n#endif\n", false},                          // not a value
+        {"#if !LIB_VERSION\n#endif\n", false},                            // decided true
+        {"#if defined(LIB_OPTION) && LIB_OPTION\n#endif\n", false},       // optional by intent
+        {"#if _MSC_VER >= 1900 || __clang_major__ > 9\n#endif\n", false}, // the implementation's
+        {"#ifdef LIB_OPTION\n#endif\n", false},
+        {"#include \"h.h\"\n", false}, // a header's own #if
+        {"#if 1\n#elif LIB_VERSION\n#endif\n", false}, // never evaluated
+    };
+    Project p;
+    p.files.add("v.h", "#define LIB_VERSION 3\n");
+    p.files.add("h.h", "#if OTHER_VERSION\n#endif\n");
+    for (const Case& c : cases)
+        EXPECT_EQ(p.run(c.text).testsUndefinedMacro, c.expected) << c.text;
+}
+
 TEST(Includes, TheMainFileIncludedBackBeforeItsGuardIsReadOnce)
 {
     Project p;

@@ -867,6 +867,7 @@ struct UnitRun : ReadObserver {
 
     void runMain(std::string_view text);
     void noteDeadDefine(std::string_view text, const Tokenizer::Directive& raw);
+    void noteUndefinedTest(const std::vector<PPToken>& body);
     void writeDirective(std::string& out, std::string_view text, const Token& token, const CachedDirective& d,
                         DirectiveRole role);
     bool expandInvocation(std::string& out, std::string_view text, const Token& name, MainSource& source,
@@ -967,6 +968,51 @@ void UnitRun::noteDeadDefine(std::string_view text, const Tokenizer::Directive& 
         names.emplace_back(defined);
 }
 
+namespace {
+
+// Names reserved to the implementation (a leading "_" and a capital or a
+// second "_", or "__" anywhere): their being undefined is the compiler's own
+// answer, never a setting that an includer is meant to give.
+bool reservedName(const std::string& name)
+{
+    return name.find("__") != std::string::npos ||
+           (name.size() >= 2 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z');
+}
+
+} // namespace
+
+// An #if or #elif of the main file, before its first #include, that its
+// unit decided false while it reads a macro's value that nothing has
+// defined ("#if LIB_VERSION >= 2"): at that point only the predefined
+// macros, the command line's and the includer's can be defined, so the value
+// is meant to come from the includer. A name that the expression also tests
+// with "defined" is optional by intent.
+void UnitRun::noteUndefinedTest(const std::vector<PPToken>& body)
+{
+    std::vector<const std::string*> tested;
+    std::vector<const std::string*> read;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (!body[i].isWord())
+            continue;
+        const bool operand = (i >= 1 && body[i - 1].text == "defined") ||
+                             (i >= 2 && body[i - 1].text == "(" && body[i - 2].text == "defined");
+        // An undefined name called like a function ("#if LIB_CONFIG(x)")
+        // makes the expression ill-formed, not 0: no setting is read there.
+        const bool called = i + 1 < body.size() && body[i + 1].text == "(";
+        if (body[i].text != "defined" && !called)
+            (operand ? tested : read).push_back(&body[i].text);
+    }
+    for (const std::string* name : read) {
+        if (reservedName(*name) || *name == "true" || *name == "false" ||
+            table.state(*name) != MacroState::Undefined)
+            continue;
+        if (std::none_of(tested.begin(), tested.end(), [&](const std::string* t) { return *t == *name; })) {
+            result.testsUndefinedMacro = true;
+            return;
+        }
+    }
+}
+
 void UnitRun::runMain(std::string_view text)
 {
     std::string& out = result.liveText;
@@ -998,7 +1044,11 @@ void UnitRun::runMain(std::string_view text)
                 d.line = t.line;
             }
             if (conditionalDirective) {
+                const bool evaluated = (name == DirectiveName::If || name == DirectiveName::Elif) &&
+                                       conditionRead(name, stack);
                 const DirectiveRole role = conditional(d, stack, mainPath);
+                if (evaluated && stack.current() == Liveness::Dead && result.includes.empty())
+                    noteUndefinedTest(d.body);
                 writeDirective(out, text, t, d, role);
             } else if (before == Liveness::Dead) {
                 if (name == DirectiveName::Define)
@@ -1077,6 +1127,7 @@ std::optional<UnitResult> UnitPreprocessor::runIncluded(const std::string& inclu
     unit.result.warnings.clear();
     unit.result.includes.clear();
     unit.result.definedInDeadBranches.clear();
+    unit.result.testsUndefinedMacro = false;
     unit.mainPath = path;
     unit.mainProbe = WalkedFiles::probe(path);
     unit.runMain(text);

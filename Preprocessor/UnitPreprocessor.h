@@ -90,6 +90,11 @@ struct UnitResult {
     // The names that the main file #defines only in branches its unit
     // leaves dead, each once: what an includer may define instead.
     std::vector<std::string> definedInDeadBranches;
+    // An #if or #elif of the main file, before its first #include, decided
+    // false on the value of a macro that is not defined there, nor tested
+    // with "defined", nor reserved to the implementation ("#if LIB_VERSION
+    // >= 2"): a setting only the includer can give.
+    bool testsUndefinedMacro = false;
     std::size_t headersWalked = 0;     // included files whose directives were walked
     std::size_t headersFromMemo = 0;   // included files whose effect came from the memo
     // With UnitOptions::recordInputs: every included file the unit read and

@@ -63,6 +63,9 @@ struct FileTypes {
     // its unit leaves undecided): the compiler rejects the file read alone,
     // so it is meant to be read where another file includes it.
     bool reachesError = false;
+    // Set by the caller from the file's unit (Preprocessor::UnitResult): an
+    // #if decided false on the value of a macro nothing defined there.
+    bool testsUndefinedMacro = false;
 };
 
 } // namespace TypeExtraction

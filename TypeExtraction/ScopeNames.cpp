@@ -27,4 +27,23 @@ bool namesScopeOrDefinition(const FileTypes& types, const std::vector<std::strin
     return false;
 }
 
+void addScopeMacroNames(const std::vector<MacroDefinition>& macros, std::unordered_set<std::string>& names)
+{
+    for (const MacroDefinition& m : macros)
+        if (std::any_of(m.steps.begin(), m.steps.end(),
+                        [](const MacroStep& step) { return step.kind != MacroStep::Kind::Use; }))
+            names.insert(m.name);
+}
+
+bool leavesScopeMacroUndefined(const FileTypes& types, const std::unordered_set<std::string>& scopeMacros)
+{
+    if (scopeMacros.empty())
+        return false;
+    for (const ScopeEvent& e : types.events)
+        if (e.kind == ScopeEvent::Kind::MacroWord &&
+            scopeMacros.count(types.eventText.substr(e.textBegin, e.textLength)) != 0)
+            return true;
+    return false;
+}
+
 } // namespace TypeExtraction

@@ -9,10 +9,20 @@
 #include "TypeExtraction/FileTypes.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace TypeExtraction {
 
 bool namesScopeOrDefinition(const FileTypes& types, const std::vector<std::string>& names);
+
+// The names of the macros among `macros` that open or close a scope.
+void addScopeMacroNames(const std::vector<MacroDefinition>& macros, std::unordered_set<std::string>& names);
+
+// Whether a word the file leaves at declaration level unexpanded (a macro
+// its own unit does not define: every defined one is expanded) is one of
+// `scopeMacros`, the tree's macros that open or close namespaces: the file
+// relies on what its includer defines for its scopes.
+bool leavesScopeMacroUndefined(const FileTypes& types, const std::unordered_set<std::string>& scopeMacros);
 
 } // namespace TypeExtraction

@@ -22,8 +22,10 @@ struct TypeDefinition {
     std::uint32_t line = 0; // 1-based line of the name's own token
     bool specialisation = false; // a class template's specialisation ("struct hash<int> {")
     bool declaration = false;    // only declared ("class S;"): a target of uses, never reported
-    // A using-declaration at namespace scope ("using other::S;", also a
-    // declaration): the name stands there for what `refersTo` names.
+    // A using-declaration at namespace scope ("using other::S;", with
+    // `declaration` set): the name stands for `refersTo`'s one entry, looked
+    // up from the declaration's scope (a leading "::" from the global one,
+    // kept as written). Never reported.
     bool usingDeclaration = false;
     // A typedef's or alias's type when it is a name ("posix_lock",
     // "ns::impl<T>" as "ns::impl"), or a class's bases, as written.

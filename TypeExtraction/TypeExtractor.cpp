@@ -35,7 +35,7 @@ public:
                 out.callsUndefinedMacro = true;
             callWordTokens = 0;
         }
-        usingDeclaration(tracker, t);
+        usingToken(tracker, t);
         beforePrevious = previous;
         previous = t;
         if (pendingAlias != none && (t.is(Punct::Semicolon) || t.is(Punct::LBrace) || t.is(Punct::RBrace))) {
@@ -155,49 +155,58 @@ public:
     }
 
 private:
-    // "using a::b::T;" at namespace scope: the name T is declared there for
-    // what it names. Not "using namespace", an alias, a list of names or one
-    // in a class (a member brought from a base).
-    void usingDeclaration(const Scopes::ScopeWalker& tracker, const Token& t)
+    // A using-declaration at namespace scope ("using a::b::S;") is read
+    // token by token: `using` first in a declaration, then words and "::"
+    // only, up to the ";". Anything else (an alias's "=", "namespace",
+    // template arguments) ends the reading.
+    void usingToken(const Scopes::ScopeWalker& tracker, const Token& t)
     {
-        if (usingState == 0) {
-            if (t.is(Tokenizer::Keyword::Using) && startsDeclaration() && !tracker.inCode() &&
-                (tracker.depth() == 0 || tracker.kindAt(tracker.depth() - 1) != ScopeKind::Class)) {
-                usingState = 1;
-                usingWritten.clear();
-                usingLine = t.line;
+        const std::string_view source = tracker.source();
+        if (!readingUsing) {
+            if (t.is(Tokenizer::Keyword::Using) && startsDeclaration() && atNamespaceScope(tracker)) {
+                readingUsing = true;
+                usingTarget.clear();
+                usingName = {};
             }
             return;
         }
-        const bool word = t.kind == TokenKind::Identifier;
-        if (word && (usingState == 1 || usingState == 2)) {
-            usingWritten += t.text(tracker.source());
-            usingLine = t.line;
-            usingState = 3;
-        } else if (t.is(Punct::ColonColon) && (usingState == 1 || usingState == 3)) {
-            usingWritten += "::";
-            usingState = 2;
-        } else if (t.is(Punct::Semicolon) && usingState == 3) {
-            const std::size_t colons = usingWritten.rfind("::");
-            if (colons != std::string::npos && colons > 0) {
-                const std::string_view name = std::string_view(usingWritten).substr(colons + 2);
-                TypeDefinition d;
-                d.name = std::string(name);
-                d.qualified = tracker.qualify(name);
-                d.kind = TypeKind::Alias;
-                d.line = usingLine;
-                d.declaration = true;
-                d.usingDeclaration = true;
-                d.refersTo = {usingWritten};
-                ScopeEvent e = event(ScopeEvent::Kind::Definition, name);
-                e.definition = std::uint32_t(out.definitions.size());
-                out.events.push_back(e);
-                out.definitions.push_back(std::move(d));
-            }
-            usingState = 0;
+        if (t.kind == TokenKind::Identifier && (usingTarget.empty() || previous.is(Punct::ColonColon))) {
+            usingName = t;
+            usingTarget += t.text(source);
+        } else if (t.is(Punct::ColonColon) && !previous.is(Punct::ColonColon)) {
+            usingTarget += "::";
+        } else if (t.is(Tokenizer::Keyword::Typename) && usingTarget.empty()) {
         } else {
-            usingState = 0;
+            readingUsing = false;
+            // Only a qualified name declares: "using S;" is no C++.
+            if (t.is(Punct::Semicolon) && usingName.kind == TokenKind::Identifier &&
+                usingTarget.find("::") != std::string::npos && usingTarget.back() != ':')
+                usingDeclaration(tracker, usingName);
         }
+    }
+
+    static bool atNamespaceScope(const Scopes::ScopeWalker& tracker)
+    {
+        if (tracker.depth() == 0)
+            return true;
+        const ScopeKind kind = tracker.kindAt(tracker.depth() - 1);
+        return kind != ScopeKind::Class && kind != ScopeKind::Code;
+    }
+
+    void usingDeclaration(const Scopes::ScopeWalker& tracker, const Token& nameToken)
+    {
+        TypeDefinition d;
+        d.name = std::string(nameToken.text(tracker.source()));
+        d.qualified = tracker.qualify(d.name);
+        d.kind = TypeKind::Alias;
+        d.line = nameToken.line;
+        d.declaration = true;
+        d.usingDeclaration = true;
+        d.refersTo.push_back(usingTarget);
+        ScopeEvent e = event(ScopeEvent::Kind::Definition, d.name);
+        e.definition = std::uint32_t(out.definitions.size());
+        out.events.push_back(e);
+        out.definitions.push_back(std::move(d));
     }
 
     // Whether the word met now is the first token of a declaration: after
@@ -256,16 +265,15 @@ private:
     std::string_view callWord;
     int callWordTokens = 0;
     int undecidedConditionals = 0; // open #if chains in the live text
-    // A using-declaration being read: 0 none, 1 after "using", 2 after "::", 3 after a name.
-    int usingState = 0;
-    std::string usingWritten;
-    std::uint32_t usingLine = 0;
     Token previous;       // the last two code tokens
     Token beforePrevious;
     std::unordered_map<std::uint32_t, std::string_view> classNames; // by frame serial
     FileTypes& out;
     ReferredNames names;
     std::size_t pendingAlias = none; // the alias whose target is being read
+    bool readingUsing = false;       // within "using a::b::S;" at namespace scope
+    std::string usingTarget;         // "a::b::S" so far
+    Token usingName;                 // its last word so far
     std::vector<MacroText> silentDefines; // #defines that write no name
 };
 

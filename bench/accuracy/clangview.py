@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "12"
+VERSION = "14"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -67,17 +67,24 @@ ALIAS_TEMPLATE = K.TYPE_ALIAS_TEMPLATE_DECL.value
 TYPEDEF = K.TYPEDEF_DECL.value
 TYPE_DEF_KINDS = RECORD_KINDS | {ENUM, TYPEDEF, ALIAS, ALIAS_TEMPLATE}
 REF_KINDS = {K.TYPE_REF.value, K.TEMPLATE_REF.value}
-# Declarations whose written type may name a type through a using-declaration
-# ("using impl::Plain;" then "Plain p;"): libclang 14 hands back no TYPE_REF
-# for a non-template type named so (its using type has no cursor), though
-# the compiler resolves the name to the type all the same.
-FUNCTION_KINDS = {K.FUNCTION_DECL.value, K.CXX_METHOD.value}
-TYPED_KINDS = FUNCTION_KINDS | {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
-                                K.TYPEDEF_DECL.value, K.TYPE_ALIAS_DECL.value,
-                                K.CXX_BASE_SPECIFIER.value, K.TEMPLATE_NON_TYPE_PARAMETER.value}
-TK = ci.TypeKind
-POINTEE_TYPES = {TK.POINTER, TK.LVALUEREFERENCE, TK.RVALUEREFERENCE}
-ARRAY_TYPES = {TK.CONSTANTARRAY, TK.INCOMPLETEARRAY}
+# Cursors whose type (a function's: its result; a typedef's: what it names)
+# is the type written at them: declarations, base specifiers, and the
+# expressions that write a type (a constructor call, casts). A non-template
+# type named there through a using-declaration ("using impl::Plain;" then
+# "Plain p;") gets no TYPE_REF from libclang 14 (its using type has no
+# cursor), though the compiler resolves the name to the type all the same.
+TYPED_DECL_KINDS = {K.VAR_DECL.value, K.FIELD_DECL.value, K.PARM_DECL.value,
+                    K.TEMPLATE_NON_TYPE_PARAMETER.value,
+                    K.CXX_BASE_SPECIFIER.value, K.CALL_EXPR.value,
+                    K.CSTYLE_CAST_EXPR.value, K.CXX_FUNCTIONAL_CAST_EXPR.value,
+                    K.CXX_STATIC_CAST_EXPR.value, K.CXX_REINTERPRET_CAST_EXPR.value,
+                    K.CXX_CONST_CAST_EXPR.value, K.CXX_DYNAMIC_CAST_EXPR.value}
+RESULT_KINDS = {K.FUNCTION_DECL.value, K.CXX_METHOD.value, K.FUNCTION_TEMPLATE.value,
+                K.CONVERSION_FUNCTION.value}
+UNDERLYING_KINDS = {TYPEDEF, ALIAS}
+_TK = ci.TypeKind
+_POINTEE_TYPES = {_TK.POINTER, _TK.LVALUEREFERENCE, _TK.RVALUEREFERENCE}
+_ARRAY_TYPES = {_TK.CONSTANTARRAY, _TK.INCOMPLETEARRAY}
 SPECIALIZATION_KINDS = set(CLASS_KINDS) | {K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION.value}
 INVALID_KINDS = {K.INVALID_FILE.value, K.NO_DECL_FOUND.value, K.NOT_IMPLEMENTED.value,
                  K.INVALID_CODE.value}
@@ -244,22 +251,53 @@ def _specialized_template(cursor):
     return None if t is None or t._kind_id in INVALID_KINDS else t
 
 
+_WORD_OR_PUNCT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*|\S")
+
+
+def _extent_words(cursor):
+    """The words and punctuation of the file's text over the cursor's
+    extent, when it starts and ends in one file."""
+    start, end = cursor.extent.start, cursor.extent.end
+    if start.file is None or end.file is None or start.file.name != end.file.name:
+        return []
+    try:
+        with open(start.file.name, "rb") as fh:
+            fh.seek(start.offset)
+            text = fh.read(max(0, min(end.offset - start.offset, 4096)))
+    except OSError:
+        return []
+    return _WORD_OR_PUNCT.findall(text.decode("latin-1"))
+
+
+def _reads_as_instantiation(first):
+    """Whether the first words of a declaration read `[extern] template`
+    followed by anything but `<`; the words before a `template` among the
+    first three are skipped, whatever they are (`extern`, a macro that
+    writes it), since a specialisation always starts with `template <`."""
+    if "template" in first[:3]:
+        words = first[:first.index("template")]
+        if all(w.replace("_", "a").isalnum() for w in words):
+            first = first[len(words):]
+    return first[:1] == ["template"] and first[1:2] != ["<"]
+
+
 def _is_explicit_instantiation(cursor):
     """`template class X<int>;` and `extern template class X<int>;` instantiate
     a specialisation and define no type; `template <> class X<int> {}` does.
-    The tokens of the declaration tell them apart: `template` followed by
-    anything but `<`. For a declaration made by a macro, libclang hands back
-    the tokens of the macro's replacement, which read the same way."""
+    The tokens of the declaration tell them apart. For a declaration made by
+    a macro, libclang hands back the tokens of the macro's replacement, which
+    read the same way. When the `extern` or an attribute is written by a
+    macro (`LIB_EXTERN template class LIB_API X<int>;`), libclang's tokens
+    may be empty or another line's; the file's text over the extent then
+    reads the same."""
     if cursor._kind_id not in CLASS_KINDS or _specialized_template(cursor) is None:
         return False
     first = []
     for tok in cursor.get_tokens():
         first.append(tok.spelling)
-        if len(first) == 3:
+        if len(first) == 4:
             break
-    if first[:1] == ["extern"]:
-        first = first[1:]
-    return first[:1] == ["template"] and first[1:2] != ["<"]
+    return _reads_as_instantiation(first) or _reads_as_instantiation(_extent_words(cursor)[:4])
 
 
 def _collect_defs(tu, files):
@@ -316,47 +354,52 @@ def _target(decl):
     return (decl, True) if decl._kind_id in TYPE_DEF_KINDS else None
 
 
-def _named_through_using(n):
-    """The type that the type written in declaration n names through a
-    using-declaration, when libclang gives no reference for it: n's type
-    (a function's result, a typedef's underlying type) without pointers,
-    references, arrays, qualifiers and the parameters of a function type
-    (its result) is the sugar of a using-declaration
-    (an unexposed type that is no template and whose canonical type is a
-    class or enum), and no reference child of n names that type."""
+def _used_through_using(n):
+    """The class or enum that a type written at n names through a
+    using-declaration (`using other::S;` ... `S s;`). libclang 14 gives such a
+    type (Clang's UsingType, an unexposed type) neither a reference cursor
+    nor a declaration, so the reference to the class is lost; the canonical
+    type still names it. The written type is taken without pointers,
+    references, arrays, the qualifier's elaboration and a function type's
+    parameters (its result). Only a type whose own declaration libclang
+    cannot tell counts, and no template's (those keep their TEMPLATE_REF),
+    so a type with its reference cursor is not taken twice. (A typedef named
+    so is not recovered: the canonical type is what it names.) A constructor
+    call counts only when written with the type's name."""
     k = n._kind_id
     try:
-        if k in FUNCTION_KINDS:
+        if k in TYPED_DECL_KINDS:
+            t = n.type
+        elif k in RESULT_KINDS:
             t = n.result_type
-        elif k in (TYPEDEF, ALIAS):
+        elif k in UNDERLYING_KINDS:
             t = n.underlying_typedef_type
         else:
-            t = n.type
+            return None
         for _ in range(8):
             tk = t.kind
-            if tk in POINTEE_TYPES:
-                t = t.get_pointee()
-            elif tk in ARRAY_TYPES:
-                t = t.element_type
-            elif tk == TK.ELABORATED:
-                t = t.get_named_type()
-            elif tk == TK.FUNCTIONPROTO:
+            if tk == _TK.FUNCTIONPROTO:  # a pointer to function: its result
                 t = t.get_result()
+            elif tk in _POINTEE_TYPES:
+                t = t.get_pointee()
+            elif tk in _ARRAY_TYPES:
+                t = t.element_type
+            elif tk == _TK.ELABORATED:
+                named = t.get_named_type()
+                if named.kind == _TK.INVALID:
+                    break
+                t = named
             else:
                 break
-        if t.kind != TK.UNEXPOSED or "<" in t.spelling or "(" in t.spelling:
+        if t.kind not in (_TK.UNEXPOSED, _TK.ELABORATED) or "<" in t.spelling or "(" in t.spelling:
+            return None
+        if t.get_declaration()._kind_id not in INVALID_KINDS:
             return None
         d = t.get_canonical().get_declaration()
-        if d is None or d._kind_id not in RECORD_KINDS | {ENUM}:
+        if d._kind_id not in RECORD_KINDS and d._kind_id != ENUM:
             return None
-        target = _target(d)
-        if target is None:
+        if k == K.CALL_EXPR.value and n.spelling != d.spelling:
             return None
-        for ch in n.get_children():
-            if ch._kind_id in REF_KINDS and ch.referenced is not None:
-                named = _target(ch.referenced)
-                if named is not None and named[0].hash == target[0].hash:
-                    return None
         return d
     except ValueError:  # a kind the binding does not know
         return None
@@ -384,10 +427,8 @@ def _collect_refs(tu, files, wanted, broad):
                     r = n.referenced
                 elif k in SPECIALIZATION_KINDS:
                     r = _specialized_template(n)
-                elif k in TYPED_KINDS:
-                    r = _named_through_using(n)
                 else:
-                    continue
+                    r = _used_through_using(n)
                 if r is None:
                     continue
                 a = files.get(_fname(n))

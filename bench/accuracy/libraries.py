@@ -60,10 +60,12 @@ LIBRARIES = [
     Spec("poco-net", "/usr/include/Poco/Net", ["*.h"], [], "libpoco-dev", HELD_OUT),
     Spec("icu", "/usr/include/unicode", ["*.h"], [], "libicu-dev", HELD_OUT),
     Spec("asio", "/usr/include/asio", ["*.hpp", "*.ipp"], [], "libasio-dev", HELD_OUT),
+    # xerces-c-util and msgpack were held out until their figures at that
+    # point were reported, and joined the tuning set on 2027-01-05.
     Spec("xerces-c-util", "/usr/include/xercesc/util", ["*.hpp", "*.c"], [], "libxerces-c-dev",
-         HELD_OUT),
+         TUNING),
     Spec("msgpack", "/usr/include/msgpack", ["*.hpp"], [], "libmsgpack-cxx-dev",
-         HELD_OUT),
+         TUNING),
     # tbb was held out until its figures at that point were reported, and
     # joined the tuning set on 2027-01-05.
     Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", TUNING),

@@ -20,6 +20,9 @@ template <class T> struct X { T v; };
 template <class T> struct Y;
 class outer { class inner; };
 }
+// Macros of another file (libclang gives no tokens for what they start).
+#define LIB_OTHER_EXTERN extern
+#define LIB_EXPORT_IMPL
 """,
     # Specialisations: the two kinds that define a type, the three ways of
     # instantiating that do not, and a qualified definition of a nested class.
@@ -36,13 +39,17 @@ INSTANTIATE(double)
 SPECIALIZE(float)
 class outer::inner { int z; };
 template <> struct Y<int> { };
+#define LIB_EXTERN extern
+LIB_EXTERN template struct X<short>;
+#define LIB_API LIB_EXPORT_IMPL
+LIB_OTHER_EXTERN template struct LIB_API X<unsigned>;
 }
 """,
     "fwd.h": """#pragma once
 namespace lib { struct Fwd; }
 """,
     "def.h": """#pragma once
-namespace lib { struct Def { int d; }; }
+namespace lib { struct Def { int d; }; enum Mode { on }; }
 """,
     # Uses one type that the unit only declares and one that it defines.
     "user.h": """#pragma once
@@ -71,6 +78,20 @@ namespace lib2 { using lib::Mode; template <Mode M> struct Tuned {}; void call(l
     "deduce.h": """#pragma once
 #include "through.h"
 inline auto deduced = make();
+""",
+    # Names Def through chains of using-declarations, and writes no type
+    # where it only uses a value of that type.
+    "using.h": """#pragma once
+#include "def.h"
+namespace api { namespace v2 { using lib::Def; } inline namespace v3 { using v2::Def; using lib::Mode; } }
+struct Holder { api::Def held; };
+inline api::Def* made(const api::Def& d) { return new api::Def(d); }
+template <api::Mode M> struct Tagged {};
+void take(int (*make)(), api::Mode (*pick)());
+""",
+    "value.h": """#pragma once
+#include "using.h"
+inline int plain(Holder& h) { return h.held.d; }
 """,
     # Its own parse stops on a fatal error.
     "broken.h": """#pragma once
@@ -116,6 +137,8 @@ class CompilerViewTest(unittest.TestCase):
             (11, "X", True, True),    # specialisation made by a macro
             (12, "inner", True, False),
             (13, "Y", True, False),
+            (15, "X", False, False),  # extern written by a macro
+            (17, "X", False, False),  # macros of another file: libclang gives no tokens
         ]
         for line, name, defined, macro in cases:
             with self.subTest(line=line):
@@ -133,14 +156,17 @@ class CompilerViewTest(unittest.TestCase):
         # (and to outer through `outer::inner`);
         # Y is only declared (an edge all the same); user.h sees only a
         # declaration of Fwd and the definition of Def; through.h names Plain
-        # through a using-declaration, deduce.h only has it deduced.
+        # through a using-declaration, deduce.h only has it deduced; using.h
+        # names Def through a chain of them, value.h only uses a value of it.
         names = {(os.path.basename(a), os.path.basename(b)): set(t)
                  for (a, b), t in self.view.edges.items()}
         self.assertEqual(names, {("spec.h", "primary.h"): {"lib::X", "lib::Y", "lib::outer"},
                                  ("through.h", "plain.h"): {"lib::impl::Plain"},
                                  ("kinds.h", "plain.h"): {"lib::impl::Plain", "lib::Mode"},
                                  ("user.h", "fwd.h"): {"lib::Fwd"},
-                                 ("user.h", "def.h"): {"lib::Def"}})
+                                 ("user.h", "def.h"): {"lib::Def"},
+                                 ("using.h", "def.h"): {"lib::Def", "lib::Mode"},
+                                 ("value.h", "using.h"): {"Holder"}})
         self.assertEqual(self.view.declared_only, {(self.path("user.h"), self.path("fwd.h"))})
 
     def test_left_out_files(self):
