@@ -81,8 +81,10 @@ TEST(ParallelWalk, AFailingListenerEndsTheWalkWithItsFailure)
     struct Failing : Gatherer {
         void file(std::string path) override
         {
-            Gatherer::file(std::move(path));
+            // Counted and kept under one lock: two walkers' third and fourth
+            // files must not both see four.
             std::lock_guard<std::mutex> lock(mutex);
+            found.files.push_back(std::move(path));
             if (found.files.size() == 3)
                 throw std::runtime_error("no room");
         }
