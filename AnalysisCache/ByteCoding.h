@@ -41,6 +41,14 @@ public:
     explicit ByteReader(std::string_view input) : input(input) {}
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(fixed(1)); }
+    // A byte that holds 0 or 1; any other value fails the reader.
+    bool flag()
+    {
+        const std::uint8_t v = u8();
+        if (v > 1)
+            fail();
+        return v == 1;
+    }
     std::uint32_t u32() { return static_cast<std::uint32_t>(fixed(4)); }
     std::uint64_t u64() { return fixed(8); }
     std::string text() { return std::string(view(u32())); }

@@ -25,14 +25,6 @@ Digest digest(ByteReader& in)
     return d;
 }
 
-bool flag(ByteReader& in)
-{
-    const std::uint8_t v = in.u8();
-    if (v > 1)
-        in.fail();
-    return v == 1;
-}
-
 } // namespace
 
 std::string encodeTreeUnits(const std::vector<TreeUnit>& units)
@@ -189,8 +181,8 @@ bool TreeTypesReader::decode(std::size_t i, TreeTypes& out) const
             in.fail();
         d.kind = static_cast<TypeExtraction::TypeKind>(kind);
         d.line = in.u32();
-        d.specialisation = flag(in);
-        d.declaration = flag(in);
+        d.specialisation = in.flag();
+        d.declaration = in.flag();
         d.refersTo.resize(in.count(4));
         for (std::string& ref : d.refersTo)
             ref = in.text();

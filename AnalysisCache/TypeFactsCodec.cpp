@@ -23,14 +23,6 @@ E enumerator(ByteReader& in, std::uint8_t last)
     return static_cast<E>(v);
 }
 
-bool flag(ByteReader& in)
-{
-    const std::uint8_t v = in.u8();
-    if (v > 1)
-        in.fail();
-    return v == 1;
-}
-
 } // namespace
 
 std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::PreprocessorWarning>& warnings,
@@ -114,9 +106,9 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         d.qualified = in.text();
         d.kind = enumerator<TypeKind>(in, lastTypeKind);
         d.line = in.u32();
-        d.specialisation = flag(in);
-        d.declaration = flag(in);
-        d.usingDeclaration = flag(in);
+        d.specialisation = in.flag();
+        d.declaration = in.flag();
+        d.usingDeclaration = in.flag();
         d.refersTo.resize(in.count(4));
         for (std::string& r : d.refersTo)
             r = in.text();
@@ -124,7 +116,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
     t.includes.resize(in.count(9));
     for (IncludeDirective& i : t.includes) {
         i.name = in.text();
-        i.angled = flag(in);
+        i.angled = in.flag();
         i.line = in.u32();
     }
     t.eventText = in.text();
@@ -132,7 +124,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
     for (ScopeEvent& e : t.events) {
         e.kind = enumerator<ScopeEvent::Kind>(in, lastEventKind);
         e.scope = enumerator<ScopeKind>(in, lastScopeKind);
-        e.flag = flag(in);
+        e.flag = in.flag();
         e.textBegin = in.u32();
         e.textLength = in.u32();
         e.definition = in.u32();
@@ -156,7 +148,7 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
     t.defines.resize(in.count(9));
     for (MacroText& m : t.defines) {
         m.name = in.text();
-        m.functionLike = flag(in);
+        m.functionLike = in.flag();
         m.words = in.text();
     }
     std::vector<Preprocessor::PreprocessorWarning> warnings(in.count(16));
@@ -166,9 +158,9 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
         w.subject = in.text();
         w.message = in.text();
     }
-    t.callsUndefinedMacro = flag(in);
-    t.reachesError = flag(in);
-    t.testsUndefinedMacro = flag(in);
+    t.callsUndefinedMacro = in.flag();
+    t.reachesError = in.flag();
+    t.testsUndefinedMacro = in.flag();
     std::vector<std::pair<std::string, std::uint32_t>> includedFiles(in.count(8));
     for (auto& [path, line] : includedFiles) {
         path = in.text();
