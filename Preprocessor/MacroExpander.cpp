@@ -133,6 +133,30 @@ PPToken stringize(const std::vector<PPToken>& tokens, std::uint32_t line)
 
 MacroExpander::MacroExpander(const MacroTable& macros, ExpansionLimits limits_) : table(macros), limits(limits_) {}
 
+// Token lists live for one invocation each (its arguments, its
+// substitution, a rescan's input): their storage is kept for the next
+// ones instead of being freed, as long as it is not large.
+std::vector<PPToken> MacroExpander::spareList(std::size_t capacity)
+{
+    std::vector<PPToken> list;
+    if (!spareLists.empty()) {
+        list = std::move(spareLists.back());
+        spareLists.pop_back();
+    }
+    list.reserve(capacity);
+    return list;
+}
+
+void MacroExpander::keepList(std::vector<PPToken>&& list)
+{
+    constexpr std::size_t maxKept = 256;
+    constexpr std::size_t maxCapacity = 1024;
+    if (list.capacity() == 0 || list.capacity() > maxCapacity || spareLists.size() >= maxKept)
+        return;
+    list.clear();
+    spareLists.push_back(std::move(list));
+}
+
 void MacroExpander::setLocation(std::string file_, std::uint32_t line_)
 {
     file = std::move(file_);
@@ -233,11 +257,10 @@ bool MacroExpander::builtin(PPToken& token)
 std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, TokenSource* more, Budget& budget,
                                                std::size_t depth)
 {
-    std::vector<PPToken> pending;
-    pending.reserve(tokens.size());
-    std::move(tokens.rbegin(), tokens.rend(), std::back_inserter(pending));
-    std::vector<PPToken> out;
-    out.reserve(tokens.size());
+    // The tokens to come, last first, in the list's own storage.
+    std::vector<PPToken> pending = std::move(tokens);
+    std::reverse(pending.begin(), pending.end());
+    std::vector<PPToken> out = spareList(pending.size());
     bool spaceCarry = false; // an empty expansion had space before it
 
     while (!pending.empty()) {
@@ -339,7 +362,13 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
         else
             spaceCarry = tok.spaceBefore;
         std::move(result.rbegin(), result.rend(), std::back_inserter(pending));
+        keepList(std::move(result));
+        for (Argument& a : arguments) {
+            keepList(std::move(a.raw));
+            keepList(std::move(a.expanded));
+        }
     }
+    keepList(std::move(pending));
     return out;
 }
 
@@ -464,7 +493,7 @@ bool MacroExpander::argumentsPending(std::vector<PPToken>& pending, const MacroD
     for (std::size_t a = 0; a < bounds; ++a) {
         arguments.emplace_back();
         std::vector<PPToken>& raw = arguments.back().raw;
-        raw.reserve(argumentSize(a));
+        raw = spareList(argumentSize(a));
         for (std::size_t j = boundsScratch[a]; j-- > boundsScratch[a + 1] + 1;)
             raw.push_back(std::move(pending[j]));
     }
@@ -531,6 +560,9 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         }
         return a.expanded;
     };
+    std::size_t argumentTokens = 0;
+    for (const Argument& a : arguments)
+        argumentTokens += a.raw.size();
     const bool functionLike = macro.functionLike;
     const int variadicIndex = macro.variadic ? int(macro.parameters.size()) - 1 : -1;
     auto parameterOf = [&](const PPToken& t) { return functionLike && t.isWord() ? macro.parameterIndex(t.text) : -1; };
@@ -549,8 +581,9 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     // allocated on every substitution.
     const auto run = [&](const auto& self, std::size_t begin, std::size_t end) -> std::vector<PPToken> {
         const std::vector<PPToken>& body = macro.replacement;
-        std::vector<PPToken> result;
-        result.reserve(end - begin);
+        // Room for the list and each argument once: most bodies use each
+        // parameter once, so the result seldom moves while it grows.
+        std::vector<PPToken> result = spareList(end - begin + argumentTokens);
         bool pasteNext = false;
         // Appends seq[0, count) (a placemarker when empty), the first token
         // with `spaceBefore`, pasted onto the last one when a "##" came
@@ -667,7 +700,9 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     // Each distinct hide set of the tokens (few: those of the arguments)
     // united once; the pairs keep the token's own set alive, so that its
     // address is not reused while they are looked up.
-    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    // (A member, reused: no substitution starts while it is in use.)
+    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>>& united = unitedScratch;
+    united.clear();
     // Placemarkers are dropped in place.
     std::size_t kept = 0;
     for (PPToken& t : result) {
@@ -689,6 +724,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         ++kept;
     }
     result.erase(result.begin() + std::ptrdiff_t(kept), result.end());
+    united.clear();
     return result;
 }
 
