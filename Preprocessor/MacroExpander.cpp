@@ -149,8 +149,8 @@ std::vector<PPToken> MacroExpander::spareList(std::size_t capacity)
 
 void MacroExpander::keepList(std::vector<PPToken>&& list)
 {
-    constexpr std::size_t maxKept = 256;
-    constexpr std::size_t maxCapacity = 1024;
+    constexpr std::size_t maxKept = 64;
+    constexpr std::size_t maxCapacity = 256;
     if (list.capacity() == 0 || list.capacity() > maxCapacity || spareLists.size() >= maxKept)
         return;
     list.clear();
