@@ -147,6 +147,49 @@ TEST(Expansion, BuiltinAndUnknownMacros)
 
 // A large table's storage goes to the next table of its size when it ends:
 // that table must start with nothing of the first one, over its own base.
+// Arguments are read from the token list when the invocation closes there,
+// token by token otherwise: both ways must find the same arguments, also
+// for invocations that a replacement list makes and for those that go on
+// in what follows the list.
+struct ListSource : TokenSource {
+    std::vector<PPToken> tokens;
+    std::size_t at = 0;
+    const PPToken* peek() override { return at < tokens.size() ? &tokens[at] : nullptr; }
+    void take() override { ++at; }
+};
+
+TEST(Expansion, ArgumentsInTheListAndAfterIt)
+{
+    const MacroTable table = tableOf({"g(a, b) a - b", "v(x, ...) x : __VA_ARGS__", "none() N", "call(m, args) m args",
+                                      "G g", "open g(1,"});
+    check(table, {
+                     {"call(g, (1, 2))", "1 - 2"},          // an invocation the replacement list makes
+                     {"call(g, (1))", "g(1)"},              // made with too few arguments: left as written
+                     {"call(g, (1, 2, 3))", "g(1, 2, 3)"},  // too many
+                     {"call(v, (1))", "1 :"},               // the variable arguments left out
+                     {"call(v, (1, 2, (3, 4)))", "1 : 2, (3, 4)"},
+                     {"call(none, ())", "N"},
+                     {"call(none, (x))", "none(x)"},
+                     {"open 2)", "1 - 2"},                  // opened by an expansion, closed after it
+                 });
+
+    struct Case {
+        const char* list;
+        const char* more;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"g(1,", "2) rest", "1 - 2"}, Case{"G", "(3, 4) rest", "3 - 4"},
+                          Case{"open", "5) rest", "1 - 5"}, Case{"g(1", "", "g(1"}}) {
+        SCOPED_TRACE(c.list);
+        ListSource source;
+        source.tokens = lexTokens(c.more);
+        MacroExpander expander(table);
+        std::string text = spellTokens(expander.expand(lexTokens(c.list), &source));
+        EXPECT_EQ(squeezed(text), squeezed(c.expected));
+        EXPECT_EQ(source.at, c.more[0] ? source.tokens.size() - 1 : 0u); // all but "rest" taken
+    }
+}
+
 TEST(MacroTableStorage, ATableOnReusedStorageStartsEmpty)
 {
     using namespace Preprocessor;

@@ -133,6 +133,30 @@ PPToken stringize(const std::vector<PPToken>& tokens, std::uint32_t line)
 
 MacroExpander::MacroExpander(const MacroTable& macros, ExpansionLimits limits_) : table(macros), limits(limits_) {}
 
+// Token lists live for one invocation each (its arguments, its
+// substitution, a rescan's input): their storage is kept for the next
+// ones instead of being freed, as long as it is not large.
+std::vector<PPToken> MacroExpander::spareList(std::size_t capacity)
+{
+    std::vector<PPToken> list;
+    if (!spareLists.empty()) {
+        list = std::move(spareLists.back());
+        spareLists.pop_back();
+    }
+    list.reserve(capacity);
+    return list;
+}
+
+void MacroExpander::keepList(std::vector<PPToken>&& list)
+{
+    constexpr std::size_t maxKept = 64;
+    constexpr std::size_t maxCapacity = 256;
+    if (list.capacity() == 0 || list.capacity() > maxCapacity || spareLists.size() >= maxKept)
+        return;
+    list.clear();
+    spareLists.push_back(std::move(list));
+}
+
 void MacroExpander::setLocation(std::string file_, std::uint32_t line_)
 {
     file = std::move(file_);
@@ -233,11 +257,10 @@ bool MacroExpander::builtin(PPToken& token)
 std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, TokenSource* more, Budget& budget,
                                                std::size_t depth)
 {
-    std::vector<PPToken> pending;
-    pending.reserve(tokens.size());
-    std::move(tokens.rbegin(), tokens.rend(), std::back_inserter(pending));
-    std::vector<PPToken> out;
-    out.reserve(tokens.size());
+    // The tokens to come, last first, in the list's own storage.
+    std::vector<PPToken> pending = std::move(tokens);
+    std::reverse(pending.begin(), pending.end());
+    std::vector<PPToken> out = spareList(pending.size());
     bool spaceCarry = false; // an empty expansion had space before it
 
     while (!pending.empty()) {
@@ -339,7 +362,13 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
         else
             spaceCarry = tok.spaceBefore;
         std::move(result.rbegin(), result.rend(), std::back_inserter(pending));
+        keepList(std::move(result));
+        for (Argument& a : arguments) {
+            keepList(std::move(a.raw));
+            keepList(std::move(a.expanded));
+        }
     }
+    keepList(std::move(pending));
     return out;
 }
 
@@ -359,6 +388,8 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
         more->take();
         return true;
     };
+    if (argumentsPending(pending, macro, arguments, closing))
+        return true;
     // The tokens taken are kept once, in the arguments; what was consumed
     // is put together from them only when the invocation cannot be expanded.
     PPToken open;
@@ -410,6 +441,67 @@ bool MacroExpander::collectArguments(std::vector<PPToken>& pending, TokenSource*
     if (macro.variadic && arguments.size() == named - 1)
         arguments.emplace_back(); // the variable arguments left out
     return arguments.size() == named ? true : giveBack();
+}
+
+// Most invocations (all of those inside an expansion) are whole in
+// `pending`, which holds the tokens to come last first: their arguments are
+// found by one scan and moved out as ranges, each into a vector of its size.
+// False, with nothing taken, when the invocation does not close there or its
+// arguments do not fit the macro: collectArguments() then reads it token by
+// token.
+bool MacroExpander::argumentsPending(std::vector<PPToken>& pending, const MacroDefinition& macro,
+                                     std::vector<Argument>& arguments, PPToken& closing)
+{
+    const std::size_t named = macro.parameters.size();
+    if (pending.empty())
+        return false; // the "(" is still in the TokenSource
+    boundsScratch.clear();
+    // pending.back() is the "(": the arguments run down from the one below it.
+    std::size_t k = pending.size() - 1;
+    std::size_t close = 0;
+    bool closed = false;
+    int nesting = 0;
+    boundsScratch.push_back(k); // each argument's first token is below its bound
+    while (k > 0) {
+        --k;
+        const PPToken& t = pending[k];
+        if (t.spelled("(")) {
+            ++nesting;
+        } else if (t.spelled(")")) {
+            if (nesting == 0) {
+                close = k;
+                closed = true;
+                break;
+            }
+            --nesting;
+        } else if (t.spelled(",") && nesting == 0 && !(macro.variadic && boundsScratch.size() == named)) {
+            boundsScratch.push_back(k);
+        }
+    }
+    if (!closed)
+        return false;
+    boundsScratch.push_back(close);
+    const std::size_t bounds = boundsScratch.size() - 1; // the number of arguments
+    const auto argumentSize = [&](std::size_t a) { return boundsScratch[a] - boundsScratch[a + 1] - 1; };
+    if (named == 0) {
+        if (bounds != 1 || argumentSize(0) != 0)
+            return false;
+    } else if (!(bounds == named || (macro.variadic && bounds == named - 1))) {
+        return false;
+    }
+    arguments.reserve(named + 1);
+    for (std::size_t a = 0; a < bounds; ++a) {
+        arguments.emplace_back();
+        std::vector<PPToken>& raw = arguments.back().raw;
+        raw = spareList(argumentSize(a));
+        for (std::size_t j = boundsScratch[a]; j-- > boundsScratch[a + 1] + 1;)
+            raw.push_back(std::move(pending[j]));
+    }
+    if (named > 0 && macro.variadic && bounds == named - 1)
+        arguments.emplace_back(); // the variable arguments left out
+    closing = std::move(pending[close]);
+    pending.resize(close);
+    return true;
 }
 
 std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
@@ -468,6 +560,9 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         }
         return a.expanded;
     };
+    std::size_t argumentTokens = 0;
+    for (const Argument& a : arguments)
+        argumentTokens += a.raw.size();
     const bool functionLike = macro.functionLike;
     const int variadicIndex = macro.variadic ? int(macro.parameters.size()) - 1 : -1;
     auto parameterOf = [&](const PPToken& t) { return functionLike && t.isWord() ? macro.parameterIndex(t.text) : -1; };
@@ -482,11 +577,13 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
 
     // Substitutes body[begin, end): called for the whole replacement list and
     // for the content of __VA_OPT__.
-    std::function<std::vector<PPToken>(std::size_t, std::size_t)> run;
-    run = [&](std::size_t begin, std::size_t end) {
+    // A generic lambda that is given itself: a std::function would be
+    // allocated on every substitution.
+    const auto run = [&](const auto& self, std::size_t begin, std::size_t end) -> std::vector<PPToken> {
         const std::vector<PPToken>& body = macro.replacement;
-        std::vector<PPToken> result;
-        result.reserve(end - begin);
+        // Room for the list and each argument once: most bodies use each
+        // parameter once, so the result seldom moves while it grows.
+        std::vector<PPToken> result = spareList(end - begin + argumentTokens);
         bool pasteNext = false;
         // Appends seq[0, count) (a placemarker when empty), the first token
         // with `spaceBefore`, pasted onto the last one when a "##" came
@@ -564,7 +661,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                     std::vector<PPToken> content;
                     if (close > 0) {
                         if (variadicPresent())
-                            content = run(i + 3, close);
+                            content = self(self, i + 3, close);
                         PPToken string = stringize(content, t.line);
                         emitRange(&string, 1, t.spaceBefore);
                         i = close;
@@ -588,7 +685,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                 if (close > 0) {
                     std::vector<PPToken> content;
                     if (variadicPresent())
-                        content = run(i + 2, close);
+                        content = self(self, i + 2, close);
                     emitRange(content.data(), content.size(), t.spaceBefore);
                     i = close;
                     continue;
@@ -598,12 +695,14 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         }
         return result;
     };
-    std::vector<PPToken> result = run(0, macro.replacement.size());
+    std::vector<PPToken> result = run(run, 0, macro.replacement.size());
 
     // Each distinct hide set of the tokens (few: those of the arguments)
     // united once; the pairs keep the token's own set alive, so that its
     // address is not reused while they are looked up.
-    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> united;
+    // (A member, reused: no substitution starts while it is in use.)
+    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>>& united = unitedScratch;
+    united.clear();
     // Placemarkers are dropped in place.
     std::size_t kept = 0;
     for (PPToken& t : result) {
@@ -625,6 +724,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
         ++kept;
     }
     result.erase(result.begin() + std::ptrdiff_t(kept), result.end());
+    united.clear();
     return result;
 }
 

@@ -86,6 +86,10 @@ private:
     std::vector<PPToken> expandList(std::vector<PPToken> tokens, TokenSource* more, Budget& budget, std::size_t depth);
     bool collectArguments(std::vector<PPToken>& pending, TokenSource* more, const MacroDefinition& macro,
                           std::vector<Argument>& arguments, PPToken& closing, std::vector<PPToken>& consumed);
+    std::vector<PPToken> spareList(std::size_t capacity);
+    void keepList(std::vector<PPToken>&& list);
+    bool argumentsPending(std::vector<PPToken>& pending, const MacroDefinition& macro,
+                          std::vector<Argument>& arguments, PPToken& closing);
     std::vector<PPToken> substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
                                     const std::shared_ptr<const HideSet>& hideSet, Budget& budget, std::size_t depth);
     std::shared_ptr<const HideSet> hideSetWith(const std::shared_ptr<const HideSet>& set, const MacroDefinition& macro);
@@ -101,6 +105,12 @@ private:
     std::vector<PreprocessorWarning> warningList;
     // Each macro's hide set of its name alone, by its definition.
     std::unordered_map<const MacroDefinition*, std::shared_ptr<const HideSet>> nameAlone;
+    // Where argumentsPending() found the arguments' ends.
+    std::vector<std::size_t> boundsScratch;
+    // Emptied token lists whose storage is reused (spareList, keepList).
+    std::vector<std::vector<PPToken>> spareLists;
+    // The hide sets substitute() has united, with the sets they came from.
+    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> unitedScratch;
 };
 
 } // namespace Preprocessor
