@@ -1,4 +1,5 @@
 #include "Preprocessor/UnitPreprocessor.h"
+#include "Preprocessor/InputIdSet.h"
 
 #include "Preprocessor/Condition.h"
 #include "Preprocessor/ConditionalStack.h"
@@ -36,31 +37,22 @@ bool isConditional(DirectiveName n)
 // Names are kept once per walk, in `names`, whose elements never move, or
 // are those of the nested headers' effects, which `nested` keeps alive: the
 // sets and lists view them.
-// A list of UnitInputs.h ids that grows by whole effects: the repeats are
-// sorted out whenever it has doubled since they last were, so that a walk
-// applying many effects with overlapping inputs keeps about their union,
-// not their sum.
+// A list of UnitInputs.h ids that grows by whole effects, each id kept
+// once: a walk that takes in many effects with overlapping inputs keeps
+// their union, at a cost per id taken in, not per list.
 struct InputList {
     std::vector<std::uint32_t>* ids;
-    std::size_t& compactAt;
+    InputIdSet* seen;
 
     void add(std::uint32_t id)
     {
-        ids->push_back(id);
-        compactIfGrown();
+        if (seen->insert(id))
+            ids->push_back(id);
     }
     void add(const std::vector<std::uint32_t>& more)
     {
-        ids->insert(ids->end(), more.begin(), more.end());
-        compactIfGrown();
-    }
-    void compactIfGrown()
-    {
-        if (ids->size() < compactAt)
-            return;
-        std::sort(ids->begin(), ids->end());
-        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
-        compactAt = std::max<std::size_t>(1024, ids->size() * 2);
+        for (const std::uint32_t id : more)
+            add(id);
     }
 };
 
@@ -88,9 +80,9 @@ struct Recorder {
     std::vector<PreprocessorWarning> warnings;
     std::size_t filesWalked = 0;
     WalkedFiles walked;
-    std::vector<std::uint32_t> inputs; // UnitInputs.h ids, with repeats
-    std::size_t inputsCompactAt = 1024;
-    InputList inputList() { return InputList{&inputs, inputsCompactAt}; }
+    std::vector<std::uint32_t> inputs; // UnitInputs.h ids, each once
+    InputIdSet inputsSeen;
+    InputList inputList() { return InputList{&inputs, &inputsSeen}; }
     bool replayable = true;
     std::size_t entryDepth = 0;    // the depth the header was walked at
     std::size_t deepest = 0;       // the deepest walk it made, itself included
@@ -119,7 +111,7 @@ struct Recorder {
         onceEntered = {};
         warnings = {};
         inputs = {};
-        inputsCompactAt = 1024;
+        inputsSeen.clear();
     }
 };
 
@@ -226,8 +218,8 @@ struct UnitRun : ReadObserver {
     MacroTable table;
     MacroExpander expander;
     UnitResult result;
-    std::size_t resultInputsCompactAt = 1024;
-    InputList resultInputs() { return InputList{&result.inputs, resultInputsCompactAt}; }
+    InputIdSet resultInputsSeen;
+    InputList resultInputs() { return InputList{&result.inputs, &resultInputsSeen}; }
     std::unordered_set<std::string> onceFiles;
     std::unordered_map<std::string, std::vector<MacroEntry>> pushedMacros;
     std::vector<Recorder> recorders;
