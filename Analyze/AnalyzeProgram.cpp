@@ -308,7 +308,7 @@ std::optional<DependencyGraph::DependencyAnswers> earlierAnswers(const Options& 
     PassResults results;
     if (!runPasses(uncached, inputs, err, errIsTerminal, results))
         return std::nullopt;
-    return DependencyGraph::answerDependencies(std::move(results.dependencies.graph), inputs.root, options.grouping);
+    return DependencyGraph::answerDependencies(results.dependencies.graph, inputs.root, options.grouping);
 }
 
 // Both passes of a run on one pool. Returns the status of a run whose report
@@ -348,9 +348,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
 
     const Clock::time_point answersStart = Clock::now();
     const DependencyGraph::DependencyAnswers answers =
-        outputReadsGraph(options)
-            ? DependencyGraph::answerDependencies(results.dependencies.graph, root, options.grouping)
-            : DependencyGraph::answerDependencies(std::move(results.dependencies.graph), root, options.grouping);
+        DependencyGraph::answerDependencies(results.dependencies.graph, root, options.grouping);
     const DependencySummary summary{results.filesAnalysed,
                                     types.unreadable.size() + results.dependencies.unreadable.size(),
                                     results.typesSeconds, results.dependencySeconds, types.unlisted.size()};

@@ -61,11 +61,6 @@ void markKnown(std::vector<Rules::Violation>& violations, const GateInputs& gate
 
 } // namespace
 
-bool outputReadsGraph(const Options& options)
-{
-    return options.format == Format::Html && options.grouping.kind != DependencyGraph::Grouping::Kind::File;
-}
-
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,

@@ -36,11 +36,6 @@ struct DependencyOutcome {
     bool baselineFailed = false;
 };
 
-// Whether writeDependencyOutput() reads the graph itself (an HTML page of
-// groups answers again by file); otherwise only the answers, which may then
-// take the graph's edges instead of copies.
-bool outputReadsGraph(const Options& options);
-
 DependencyOutcome writeDependencyOutput(std::ostream& out, std::ostream& err, const Options& options,
                                         const std::string& root, const DependencyGraph::FileGraph& graph,
                                         const DependencyGraph::DependencyAnswers& answers, const GateInputs& gate,

@@ -143,10 +143,4 @@ DependencyAnswers answerDependencies(const FileGraph& graph, const std::string& 
     return answerDependencies(graph.files(), graph.edges(), root, grouping);
 }
 
-DependencyAnswers answerDependencies(FileGraph&& graph, const std::string& root, const Grouping& grouping)
-{
-    std::vector<std::string> files = graph.files();
-    return answerDependencies(std::move(files), graph.takeEdges(), root, grouping);
-}
-
 } // namespace DependencyGraph

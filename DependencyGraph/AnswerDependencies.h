@@ -24,9 +24,6 @@ namespace DependencyGraph {
 
 // From a filled graph (its files, and its edges with their evidence).
 DependencyAnswers answerDependencies(const FileGraph& graph, const std::string& root, const Grouping& grouping);
-// The same, the graph's edges moved into the answers instead of copied (their
-// evidence is most of a large tree's report); the graph is left empty.
-DependencyAnswers answerDependencies(FileGraph&& graph, const std::string& root, const Grouping& grouping);
 
 // From files and edges given directly. Every edge's ends are taken as files
 // even when missing from `files`; duplicates in `files` are ignored; two

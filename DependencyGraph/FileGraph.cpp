@@ -89,16 +89,6 @@ std::vector<FileEdge> FileGraph::edges() const
     return result;
 }
 
-std::vector<FileEdge> FileGraph::takeEdges()
-{
-    std::vector<FileEdge> result;
-    for (auto& [from, out] : adjacency)
-        for (auto& [to, edge] : out)
-            result.push_back({from, to, std::move(edge.types), std::move(edge.evidence)});
-    adjacency.clear();
-    return result;
-}
-
 std::vector<std::vector<std::string>> FileGraph::cycles() const
 {
     // Nodes are numbered in file order, so the components depend only on the graph.

@@ -38,8 +38,6 @@ public:
     std::vector<std::string> files() const;
     // Every edge, sorted by from, then to.
     std::vector<FileEdge> edges() const;
-    // The same, their types and evidence moved out; the graph is left empty.
-    std::vector<FileEdge> takeEdges();
 
     // The strongly connected components of more than one file (computed on
     // each call, linear in nodes and edges): each sorted, and the list sorted

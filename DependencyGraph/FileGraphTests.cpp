@@ -104,33 +104,3 @@ TEST(FileGraph, AFileAddedTwiceMergesUseLinesAndKeepsTheFirstInclude)
     EXPECT_EQ(edges[0].evidence.via->line, 1u);
     EXPECT_EQ(edges[0].weight(), 6u);
 }
-
-TEST(FileGraph, TakenEdgesAreTheEdgesWithTheirEvidenceAndLeaveTheGraphEmpty)
-{
-    Dependencies::Dependency onA{"a.h", {"A", "B"}};
-    onA.evidence.uses = {{"A", {3, 8}}, {"B", {5}}};
-    onA.evidence.via = Dependencies::IncludeVia{1, {"c.h", "a.h"}};
-    FileGraph graph;
-    graph.add(dependsOn("c.h", {onA, {"b.h", {"B"}}}));
-    graph.add(dependsOn("b.h", {{"a.h", {"A"}}}));
-    graph.add(dependsOn("lonely.h", {}));
-
-    const auto copied = graph.edges();
-    const auto taken = graph.takeEdges();
-    ASSERT_EQ(taken.size(), copied.size());
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        EXPECT_EQ(taken[i].from, copied[i].from);
-        EXPECT_EQ(taken[i].to, copied[i].to);
-        EXPECT_EQ(taken[i].types, copied[i].types);
-        EXPECT_EQ(taken[i].weight(), copied[i].weight());
-        EXPECT_EQ(taken[i].evidence.via.has_value(), copied[i].evidence.via.has_value());
-    }
-    ASSERT_EQ(taken.size(), 3u);
-    EXPECT_EQ(taken[2].from, "c.h");
-    EXPECT_EQ(taken[1].evidence.uses.size(), 2u);
-    EXPECT_EQ(taken[1].evidence.uses[0].lines, (std::vector<std::uint32_t>{3, 8}));
-    ASSERT_TRUE(taken[1].evidence.via.has_value());
-    EXPECT_EQ(taken[1].evidence.via->chain, (std::vector<std::string>{"c.h", "a.h"}));
-    EXPECT_TRUE(graph.files().empty());
-    EXPECT_TRUE(graph.edges().empty());
-}
