@@ -200,7 +200,11 @@ struct PassResults {
     std::future<void> preprocessorFreed;
     std::future<void> tableFreed;
     std::future<void> entriesFreed;  // the type table's entries, once reported or indexed
-    std::future<void> analysisFreed; // the dependency analysis, once its pass is over
+    // The dependency analysis, kept until the report is written: freed
+    // beside the answers and the report, it slows both (their allocations
+    // wait on its frees) by more than it takes to free.
+    std::unique_ptr<const Dependencies::DependencyAnalysis> analysis;
+    std::future<void> analysisFreed;
     // The cache, being kept within its bound while the report is written.
     std::unique_ptr<AnalysisCache::FactsCache> cache;
     std::future<void> cacheCleaned; // after `cache`: waited for before it goes
@@ -269,8 +273,9 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         for (const std::string& dir : unit.includeDirs)
             if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
                 includeDirs.push_back(dir);
-    auto analysis = std::make_unique<const Dependencies::DependencyAnalysis>(types.types, *types.table, inputs.root,
-                                                                             includeDirs, parallelOn(*pool));
+    auto& analysis = results.analysis;
+    analysis = std::make_unique<const Dependencies::DependencyAnalysis>(types.types, *types.table, inputs.root,
+                                                                        includeDirs, parallelOn(*pool));
     // The analysis holds copies of what it needs of the table and its entries.
     results.tableFreed = releaseAside(std::move(types.table));
     results.entriesFreed =
@@ -281,7 +286,6 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         results.dependencies = pass.wait();
     }
     results.preprocessorFreed = releaseAside(std::move(preprocessor));
-    results.analysisFreed = releaseAside(std::move(analysis));
     progress.clear();
     results.dependencySeconds = secondsSince(dependenciesStart);
     if (options.timings)
@@ -357,6 +361,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const Clock::time_point reportStart = Clock::now();
     const DependencyOutcome outcome =
         writeDependencyOutput(out, err, options, root, results.dependencies.graph, answers, gate, summary, names);
+    results.analysisFreed = releaseAside(std::move(results.analysis));
     progress.clear();
     if (options.timings) {
         out << std::flush;
