@@ -199,6 +199,12 @@ struct PassResults {
     // written; destroying these waits for it.
     std::future<void> preprocessorFreed;
     std::future<void> tableFreed;
+    std::future<void> entriesFreed;  // the type table's entries, once reported or indexed
+    // The dependency analysis, kept until the report is written: freed
+    // beside the answers and the report, it slows both (their allocations
+    // wait on its frees) by more than it takes to free.
+    std::unique_ptr<const Dependencies::DependencyAnalysis> analysis;
+    std::future<void> analysisFreed;
     // The cache, being kept within its bound while the report is written.
     std::unique_ptr<AnalysisCache::FactsCache> cache;
     std::future<void> cacheCleaned; // after `cache`: waited for before it goes
@@ -267,11 +273,15 @@ bool runPasses(const Options& options, const RunInputs& inputs, std::ostream& er
         for (const std::string& dir : unit.includeDirs)
             if (std::find(includeDirs.begin(), includeDirs.end(), dir) == includeDirs.end())
                 includeDirs.push_back(dir);
-    const Dependencies::DependencyAnalysis analysis(types.types, *types.table, inputs.root, includeDirs,
-                                                    parallelOn(*pool));
+    auto& analysis = results.analysis;
+    analysis = std::make_unique<const Dependencies::DependencyAnalysis>(types.types, *types.table, inputs.root,
+                                                                        includeDirs, parallelOn(*pool));
+    // The analysis holds copies of what it needs of the table and its entries.
     results.tableFreed = releaseAside(std::move(types.table));
+    results.entriesFreed =
+        releaseAside(std::make_unique<std::vector<TypeTable::TypeEntry>>(std::move(types.types)));
     {
-        DependencyPass pass(*pool, analysis, std::move(types.files), *preprocessor, progress);
+        DependencyPass pass(*pool, *analysis, std::move(types.files), *preprocessor, progress);
         pass.start();
         results.dependencies = pass.wait();
     }
@@ -334,6 +344,8 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
             writeTypesJson(out, types.types, results.pool.get());
         else
             writeTypesText(out, types.types, summary, names, results.pool.get());
+        results.entriesFreed =
+            releaseAside(std::make_unique<std::vector<TypeTable::TypeEntry>>(std::move(results.types.types)));
         progress.clear();
         return results.complete() ? exitComplete : exitUnreadable;
     }
@@ -349,6 +361,7 @@ int analyze(const Options& options, std::ostream& out, std::ostream& err, bool e
     const Clock::time_point reportStart = Clock::now();
     const DependencyOutcome outcome =
         writeDependencyOutput(out, err, options, root, results.dependencies.graph, answers, gate, summary, names);
+    results.analysisFreed = releaseAside(std::move(results.analysis));
     progress.clear();
     if (options.timings) {
         out << std::flush;

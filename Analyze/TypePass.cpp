@@ -548,8 +548,16 @@ void TypePass::collect(TypePassResult& out)
         if (failure)
             std::rethrow_exception(failure);
     }
-    for (ResultPointer& r : undecided) {
-        if (TypeExtraction::leavesScopeMacroUndefined(r->types, scopeMacros)) {
+    // The files judged in runs on the idle workers, then taken in arrival order here.
+    std::vector<char> leavesUndefined(undecided.size());
+    const std::size_t judgingRuns = std::max<std::size_t>(1, std::min(finishWorkers, undecided.size() / 64));
+    onPool(judgingRuns, [&](std::size_t run) {
+        for (std::size_t i = undecided.size() * run / judgingRuns; i < undecided.size() * (run + 1) / judgingRuns; ++i)
+            leavesUndefined[i] = TypeExtraction::leavesScopeMacroUndefined(undecided[i]->types, scopeMacros);
+    });
+    for (std::size_t i = 0; i < undecided.size(); ++i) {
+        ResultPointer& r = undecided[i];
+        if (leavesUndefined[i]) {
             needIncluder.insert(r->file);
             waiting.push_back(std::move(r));
         } else {

@@ -45,94 +45,101 @@ TypeIndex::TypeIndex(const std::vector<TypeTable::TypeEntry>& definitions,
         }
     });
 
-    // Keyed by views into the entries, which outlive the construction.
+    // Each entry's name numbered (keyed by views into the entries, which
+    // outlive the construction), and the files the graph does not know
+    // numbered after its own, both in entry order.
     std::unordered_map<std::string_view, std::size_t> extraFiles;
     std::unordered_map<std::string_view, std::size_t> ids;
     ids.reserve(entryCount);
-    std::vector<std::vector<std::size_t>> files;
-    std::vector<std::vector<std::size_t>> specialisers; // files of a specialisation, by id
-    std::vector<std::vector<std::size_t>> primaries;    // files of any other definition, by id
-    std::vector<std::vector<std::size_t>> declarers;    // files that only declare it, by id
-    std::vector<std::vector<std::string>> refersTo;     // by id
-    std::vector<std::vector<std::size_t>> usingFiles;   // files of a using-declaration of it, by id
-    std::vector<std::vector<std::string>> usingTargets; // what those name, by id
+    std::vector<std::size_t> idOf(entryCount);
     std::size_t id = 0;
     for (std::size_t position = 0; position < entryCount; ++position) {
         const TypeTable::TypeEntry& entry = entryAt(position);
-        std::size_t file = fileOf[position];
-        if (file == unknown) {
+        if (fileOf[position] == unknown) {
             const auto added = extraFiles.emplace(entry.file, paths.size());
             if (added.second)
                 paths.push_back(entry.file);
-            file = added.first->second;
+            fileOf[position] = added.first->second;
         }
         // The table comes sorted by name: a name like the entry's before has its id.
         const std::string_view name = entry.definition.qualified;
         if (position == 0 || name != entryAt(position - 1).definition.qualified) {
             const auto added = ids.emplace(name, qualified.size());
             id = added.first->second;
-            if (added.second) {
+            if (added.second)
                 qualified.push_back(entry.definition.qualified);
-                files.emplace_back();
-                specialisers.emplace_back();
-                primaries.emplace_back();
-                declarers.emplace_back();
-                refersTo.emplace_back();
-                usingFiles.emplace_back();
-                usingTargets.emplace_back();
-            }
         }
-        if (entry.definition.usingDeclaration) {
-            usingFiles[id].push_back(file);
-            for (const std::string& target : entry.definition.refersTo)
-                if (std::find(usingTargets[id].begin(), usingTargets[id].end(), target) == usingTargets[id].end())
-                    usingTargets[id].push_back(target);
-            continue;
-        }
-        for (const std::string& target : entry.definition.refersTo) {
-            auto& targets = refersTo[id];
-            if (std::find(targets.begin(), targets.end(), target) == targets.end())
-                targets.push_back(target);
-        }
-        if (entry.definition.declaration) {
-            declarers[id].push_back(file);
-            continue;
-        }
-        files[id].push_back(file);
-        (entry.definition.specialisation ? specialisers : primaries)[id].push_back(file);
+        idOf[position] = id;
     }
-    std::vector<std::size_t>().swap(fileOf);
+    // The entries grouped by name, each group in entry order.
+    std::vector<std::size_t> groupStart(qualified.size() + 1, 0);
+    for (std::size_t position = 0; position < entryCount; ++position)
+        ++groupStart[idOf[position] + 1];
+    for (std::size_t i = 1; i < groupStart.size(); ++i)
+        groupStart[i] += groupStart[i - 1];
+    std::vector<std::size_t> grouped(entryCount);
+    {
+        std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
+        for (std::size_t position = 0; position < entryCount; ++position)
+            grouped[next[idOf[position]]++] = position;
+    }
+    std::vector<std::size_t>().swap(idOf);
 
-    // Each name's definition, by id.
+    // Each name's definition, by id, from its group.
     std::vector<Definition> byId(qualified.size());
     inParts(parallel, qualified.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t id = begin; id < end; ++id) {
-            auto& definers = files[id];
+            std::vector<std::size_t> definers;
+            std::vector<std::size_t> specialisers; // files of a specialisation
+            std::vector<std::size_t> others;       // files of any other definition
+            std::vector<std::size_t> declaring;    // files that only declare it
+            std::vector<std::string> refersTo;
+            std::vector<std::size_t> usings;       // files of a using-declaration of it
+            std::vector<std::string> usingTargets; // what those name
+            for (std::size_t g = groupStart[id]; g < groupStart[id + 1]; ++g) {
+                const std::size_t position = grouped[g];
+                const TypeExtraction::TypeDefinition& definition = entryAt(position).definition;
+                const std::size_t file = fileOf[position];
+                if (definition.usingDeclaration) {
+                    usings.push_back(file);
+                    for (const std::string& target : definition.refersTo)
+                        if (std::find(usingTargets.begin(), usingTargets.end(), target) == usingTargets.end())
+                            usingTargets.push_back(target);
+                    continue;
+                }
+                for (const std::string& target : definition.refersTo)
+                    if (std::find(refersTo.begin(), refersTo.end(), target) == refersTo.end())
+                        refersTo.push_back(target);
+                if (definition.declaration) {
+                    declaring.push_back(file);
+                    continue;
+                }
+                definers.push_back(file);
+                (definition.specialisation ? specialisers : others).push_back(file);
+            }
             std::sort(definers.begin(), definers.end());
             definers.erase(std::unique(definers.begin(), definers.end()), definers.end());
             std::vector<bool> specialisationOnly;
-            if (!specialisers[id].empty()) {
-                auto& others = primaries[id];
+            if (!specialisers.empty()) {
                 std::sort(others.begin(), others.end());
                 for (std::size_t definer : definers)
                     specialisationOnly.push_back(!std::binary_search(others.begin(), others.end(), definer));
             }
-            auto& declaring = declarers[id];
             std::sort(declaring.begin(), declaring.end());
             declaring.erase(std::unique(declaring.begin(), declaring.end()), declaring.end());
-            auto& usings = usingFiles[id];
             std::sort(usings.begin(), usings.end());
             usings.erase(std::unique(usings.begin(), usings.end()), usings.end());
-            std::sort(usingTargets[id].begin(), usingTargets[id].end());
+            std::sort(usingTargets.begin(), usingTargets.end());
             byId[id] = Definition{id,
                                   std::move(definers),
                                   std::move(specialisationOnly),
                                   std::move(declaring),
-                                  std::move(refersTo[id]),
+                                  std::move(refersTo),
                                   std::move(usings),
-                                  std::move(usingTargets[id])};
+                                  std::move(usingTargets)};
         }
     });
+    std::vector<std::size_t>().swap(fileOf);
 
     // The three tables of names at once; their views point into
     // `qualified`, which no longer grows.
