@@ -34,6 +34,13 @@ public:
         return answer;
     }
 
+    // Whether `from` includes `to`, directly or not; not remembered (asked
+    // rarely: of the files of a name defined in several).
+    bool includes(std::size_t from, std::size_t to) const
+    {
+        return graph != nullptr && from < graph->size() && to < graph->size() && graph->reaches(from, to);
+    }
+
 private:
     const IncludeGraph* graph;
     std::size_t file;

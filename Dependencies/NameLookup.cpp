@@ -176,6 +176,20 @@ LookupChoice NameLookup::findUsed(const std::string& qualified, const TypeIndex:
     return {};
 }
 
+std::vector<std::size_t> NameLookup::latestRead(const std::vector<std::size_t>& definers) const
+{
+    std::vector<std::size_t> latest;
+    for (std::size_t definer : definers) {
+        const bool readEarlier = std::any_of(definers.begin(), definers.end(), [&](std::size_t other) {
+            return other != definer && other != sight.file && sight.included->includes(other, definer) &&
+                   !sight.included->includes(definer, other);
+        });
+        if (!readEarlier)
+            latest.push_back(definer);
+    }
+    return latest.empty() ? definers : latest;
+}
+
 LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const std::string& written,
                                 bool excludeOwn, bool inContext, int depth) const
 {
@@ -212,10 +226,15 @@ LookupChoice NameLookup::findIn(const std::vector<std::string>& scopes, const st
             }
             continue;
         }
-        // Several definitions in sight (alternatives in two headers): each.
+        // Several definitions in sight (alternatives in two headers): each,
+        // but one that another of them includes is read before that one, and
+        // a name declared again (a typedef may be) stands from then on for
+        // the later declaration.
         std::vector<std::size_t> primaries;
         for (std::size_t position : seen)
             primaries.push_back(files[position]);
+        if (!inContext && primaries.size() > 1 && sight.included != nullptr)
+            primaries = latestRead(primaries);
         if (std::find(primaries.begin(), primaries.end(), file) != primaries.end())
             return LookupChoice{std::move(qualified), definition, {}, false};
         if (!excludeOwn && std::binary_search(files.begin(), files.end(), file))

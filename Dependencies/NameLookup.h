@@ -15,7 +15,9 @@
 //     qualified name decides; this file's own definition gives no file
 //     (unless it is a specialisation of the template used: `ownUnless-
 //     Specialised`); a file holding only specialisations of the name is never
-//     taken (the use names the template); several included ones each give one;
+//     taken (the use names the template); several included ones each give one,
+//     except one that another of them includes (read first, so the name
+//     stands for the later declaration: a typedef declared again);
 //   - else, unless the file declares the name itself, the declarations that
 //     the included files hold ("class S;") in the innermost scope with one;
 //   - else the same two steps in the rest of the units, the file read first
@@ -102,6 +104,8 @@ private:
                               bool inContext) const;
     LookupChoice findMember(const std::string& qualifier, std::string_view member, bool excludeOwn,
                             int depth) const;
+    // Of definers the file sees, those no other of them includes.
+    std::vector<std::size_t> latestRead(const std::vector<std::size_t>& definers) const;
     bool inContext(std::size_t f) const;
     const UnitOrder& context() const;
 

@@ -10,8 +10,8 @@ namespace {
 
 using namespace Dependencies;
 
-// A small tree seen from file 0. Files 1-3 are included by it, 4 and 5 are
-// in the rest of its units (5 read first), 6 is out of sight.
+// A small tree seen from file 0. Files 1-3 and 7 are included by it, 8 by
+// 7; 4 and 5 are in the rest of its units (5 read first), 6 is out of sight.
 struct Def {
     const char* qualified;
     std::size_t file;
@@ -48,6 +48,8 @@ const Def tree[] = {
     {"ctxonly::C", 5, 'd'},
     {"ns::Late", 4, 'd'},
     {"hidden::H", 6, 'd'},
+    {"again::Td", 7, 'd'},
+    {"again::Td", 8, 'd'},
 };
 
 class Fixture {
@@ -96,10 +98,11 @@ private:
     static IncludeGraph::FileIncludes files()
     {
         IncludeGraph::FileIncludes list;
-        for (std::size_t f = 0; f <= 6; ++f)
+        for (std::size_t f = 0; f <= 8; ++f)
             list.push_back({pathOf(f), {}});
-        for (const char* included : {"1.h", "2.h", "3.h"})
+        for (const char* included : {"1.h", "2.h", "3.h", "7.h"})
             list[0].second.push_back({included, false});
+        list[7].second.push_back({"8.h", false});
         return list;
     }
     static std::vector<TypeTable::TypeEntry> entries()
@@ -145,6 +148,7 @@ TEST(NameLookup, ScopesFromInnermostOutAndWhatTheFileSees)
         {{""}, "dup::Both", "dup::Both [1] own?"},    // this file's specialisation: the template's file, if used so
         {{""}, "tmpl", "tmpl [1]"},                   // a file of specialisations only names no template
         {{""}, "alt::X", "alt::X [2,3]"},             // alternatives in two included files: each
+        {{""}, "again::Td", "again::Td [7]"},         // declared again by a file that includes the first
         {{""}, "ns::Fwd", "ns::Fwd [1]"},             // declared only, in an included file
         {{""}, "ctxonly::C", "ctxonly::C [5]"},       // the rest of the units: the file read first
         {{""}, "ns::Late", "-"},                      // this file declares it: the rest of the units is not tried

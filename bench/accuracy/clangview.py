@@ -44,7 +44,7 @@ import time
 
 import clang.cindex as ci
 
-VERSION = "14"
+VERSION = "15"
 LIBCLANG = "/usr/lib/llvm-14/lib/libclang-14.so.1"
 CLANG_RESOURCE_INCLUDE = "/usr/lib/llvm-14/lib/clang/14.0.6/include"
 
@@ -289,7 +289,11 @@ def _is_explicit_instantiation(cursor):
     read the same way. When the `extern` or an attribute is written by a
     macro (`LIB_EXTERN template class LIB_API X<int>;`), libclang's tokens
     may be empty or another line's; the file's text over the extent then
-    reads the same."""
+    reads the same. When every word before the class name comes from macros
+    (`LIB_INSTANCE X<int>;`), neither reads `template`; the extent still
+    tells: a definition's ends with the `}` of its body (or the macro that
+    writes it), an instantiation's with the `>` of its template-id, and it
+    holds no `{`."""
     if cursor._kind_id not in CLASS_KINDS or _specialized_template(cursor) is None:
         return False
     first = []
@@ -297,7 +301,10 @@ def _is_explicit_instantiation(cursor):
         first.append(tok.spelling)
         if len(first) == 4:
             break
-    return _reads_as_instantiation(first) or _reads_as_instantiation(_extent_words(cursor)[:4])
+    words = _extent_words(cursor)
+    if _reads_as_instantiation(first) or _reads_as_instantiation(words[:4]):
+        return True
+    return bool(words) and words[-1] == ">" and "{" not in words
 
 
 def _collect_defs(tu, files):

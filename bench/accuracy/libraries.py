@@ -71,20 +71,22 @@ LIBRARIES = [
     Spec("tbb", "/usr/include/oneapi/tbb", ["*.h"], [], "libtbb-dev", TUNING),
     # Held out from 2027-01-05 on, when part of the first held-out set joined
     # the tuning set: never looked at beyond their tables.
-    Spec("crypto++", "/usr/include/crypto++", ["*.h"], [], "libcrypto++-dev", HELD_OUT),
     Spec("absl", "/usr/include/absl", ["*.h", "*.inc"], ["/usr/include"], "libabsl-dev",
          HELD_OUT),
     Spec("imath", "/usr/include/Imath", ["*.h"], ["/usr/include/Imath"], "libimath-dev",
          HELD_OUT),
     Spec("yaml-cpp", "/usr/include/yaml-cpp", ["*.h"], ["/usr/include"], "libyaml-cpp-dev",
          HELD_OUT),
+    # crypto++ and glibmm were held out until their figures at that point
+    # were reported, and joined the tuning set on 2027-01-05.
+    Spec("crypto++", "/usr/include/crypto++", ["*.h"], [], "libcrypto++-dev", TUNING),
     # Its configuration header and those of the libraries it stands on sit
     # in their own folders, as its pkg-config file gives them.
     Spec("glibmm", "/usr/include/glibmm-2.4", ["*.h"],
          ["/usr/include/glibmm-2.4", "/usr/lib/x86_64-linux-gnu/glibmm-2.4/include",
           "/usr/include/glib-2.0", "/usr/lib/x86_64-linux-gnu/glib-2.0/include",
           "/usr/include/sigc++-2.0", "/usr/lib/x86_64-linux-gnu/sigc++-2.0/include"],
-         "libglibmm-2.4-dev", HELD_OUT),
+         "libglibmm-2.4-dev", TUNING),
 ]
 BY_NAME = {s.name: s for s in LIBRARIES}
 

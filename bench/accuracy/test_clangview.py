@@ -23,6 +23,8 @@ class outer { class inner; };
 // Macros of another file (libclang gives no tokens for what they start).
 #define LIB_OTHER_EXTERN extern
 #define LIB_EXPORT_IMPL
+#define LIB_EXTERN_INSTANCE extern template struct LIB_EXPORT_IMPL
+#define LIB_INSTANCE LIB_EXTERN_INSTANCE
 """,
     # Specialisations: the two kinds that define a type, the three ways of
     # instantiating that do not, and a qualified definition of a nested class.
@@ -43,6 +45,7 @@ template <> struct Y<int> { };
 LIB_EXTERN template struct X<short>;
 #define LIB_API LIB_EXPORT_IMPL
 LIB_OTHER_EXTERN template struct LIB_API X<unsigned>;
+LIB_INSTANCE X<bool>;
 }
 """,
     "fwd.h": """#pragma once
@@ -139,6 +142,7 @@ class CompilerViewTest(unittest.TestCase):
             (13, "Y", True, False),
             (15, "X", False, False),  # extern written by a macro
             (17, "X", False, False),  # macros of another file: libclang gives no tokens
+            (18, "X", False, False),  # all its leading words from a macro of another file
         ]
         for line, name, defined, macro in cases:
             with self.subTest(line=line):
