@@ -35,10 +35,10 @@ std::optional<UnitKey> FactsCache::keyIfUnchanged(const std::string& path, const
     return keyWith(path, *content, flags);
 }
 
-Digest FactsCache::stampsName(const std::string& identity) const
+Digest FactsCache::runEntryName(const char* kind, const std::string& identity) const
 {
     return KeyHasher()
-        .add("orrisgate file stamps")
+        .add(std::string("orrisgate ") + kind)
         .add(std::uint64_t(entryFormatVersion))
         .add(toolVersion)
         .add(identity)
@@ -48,7 +48,7 @@ Digest FactsCache::stampsName(const std::string& identity) const
 void FactsCache::useStampIndex(const std::string& identity)
 {
     stampIdentity = identity;
-    const Digest name = stampsName(identity);
+    const Digest name = runEntryName("file stamps", identity);
     std::int64_t time = 0;
     std::vector<StampRecord> records;
     const std::optional<std::string> bytes = store.read(name, EntryKind::Stamps);
@@ -74,7 +74,7 @@ void FactsCache::saveStamps()
             std::vector<Section> sections(1);
             sections[0].id = SectionId::StampRecords;
             sections[0].bytes = encodeStampRecords(startTime, records);
-            const Digest name = stampsName(stampIdentity);
+            const Digest name = runEntryName("file stamps", stampIdentity);
             store.write(name, encodeEntry(toolVersion, name, sections), EntryKind::Stamps);
         }
     }

@@ -159,8 +159,9 @@ private:
     Preprocessor::ResolvedInclude answerNow(const UnitKey& unit, const Digest& question,
                                             const std::function<Preprocessor::IncludeLookup()>& lookup);
 
-    Digest treeName(const std::string& identity) const;
-    Digest stampsName(const std::string& identity) const;
+    // The name of a run-wide entry of one kind ("analysis tree", "file
+    // stamps") for the run's identity.
+    Digest runEntryName(const char* kind, const std::string& identity) const;
     void gather(const UnitKey& unit, const std::vector<std::uint32_t>& ids);
     void gather(const UnitKey& unit, const InputsView& inputs);
 

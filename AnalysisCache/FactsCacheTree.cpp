@@ -10,16 +10,6 @@
 
 namespace AnalysisCache {
 
-Digest FactsCache::treeName(const std::string& identity) const
-{
-    return KeyHasher()
-        .add("orrisgate analysis tree")
-        .add(std::uint64_t(entryFormatVersion))
-        .add(toolVersion)
-        .add(identity)
-        .digest();
-}
-
 void FactsCache::gather(const UnitKey& unit, const std::vector<std::uint32_t>& ids)
 {
     std::lock_guard<std::mutex> lock(gatherMutex);
@@ -51,7 +41,7 @@ void FactsCache::gather(const UnitKey& unit, const InputsView& inputs)
 std::unique_ptr<TreeCandidate> FactsCache::findTree(const std::string& identity)
 {
     auto tree = std::make_unique<TreeCandidate>();
-    tree->name = treeName(identity);
+    tree->name = runEntryName("analysis tree", identity);
     std::optional<std::string> bytes = store.read(tree->name, EntryKind::Tree);
     if (!bytes)
         return nullptr;
@@ -164,7 +154,7 @@ void FactsCache::storeTree(const std::string& identity, std::vector<TreeUnit> un
     sections[1].bytes = encodeInputGroups(groups);
     sections[2].id = SectionId::TreeTypes;
     sections[2].bytes = encodeTreeTypes(types, messages);
-    const Digest name = treeName(identity);
+    const Digest name = runEntryName("analysis tree", identity);
     store.write(name, encodeEntry(toolVersion, name, sections), EntryKind::Tree);
 }
 

@@ -284,6 +284,15 @@ void TypePass::analyzeFile(FileResult& result)
         bool found = false;
         FileContents contents;
         bool read = false;
+        // Reads the file; one that cannot be read also breaks the tree entry.
+        const auto readFile = [&] {
+            const ReadResult outcome = readSource(result.file, contents);
+            result.problem = problemMessage(result.file, outcome);
+            if (outcome.outcome == ReadOutcome::Read)
+                return true;
+            treeBroken.store(true);
+            return false;
+        };
         if (factsCache) {
             flags = preprocessor.flagsOf(result.file);
             // A file this run has read as another unit's input is not read
@@ -293,12 +302,8 @@ void TypePass::analyzeFile(FileResult& result)
                 known = factsCache->keyIfUnchanged(result.file, flags);
             if (tree && !result.again && !treeBroken.load()) {
                 if (!known) {
-                    const ReadResult outcome = readSource(result.file, contents);
-                    result.problem = problemMessage(result.file, outcome);
-                    if (outcome.outcome != ReadOutcome::Read) {
-                        treeBroken.store(true);
+                    if (!readFile())
                         return;
-                    }
                     read = true;
                     known = factsCache->keyOf(result.file, contents.text(), flags);
                 }
@@ -318,14 +323,8 @@ void TypePass::analyzeFile(FileResult& result)
             }
         }
         if (!found) {
-            if (!read) {
-                const ReadResult outcome = readSource(result.file, contents);
-                result.problem = problemMessage(result.file, outcome);
-                if (outcome.outcome != ReadOutcome::Read) {
-                    treeBroken.store(true);
-                    return;
-                }
-            }
+            if (!read && !readFile())
+                return;
             AnalysisCache::UnitKey unit;
             if (factsCache) {
                 unit = factsCache->keyOf(result.file, contents.text(), flags);

@@ -724,8 +724,7 @@ struct UnitRun : ReadObserver {
         effect->filesWalked = done.filesWalked;
         effect->walked = done.walked;
         effect->walked.add(header);
-        std::sort(done.inputs.begin(), done.inputs.end());
-        done.inputs.erase(std::unique(done.inputs.begin(), done.inputs.end()), done.inputs.end());
+        std::sort(done.inputs.begin(), done.inputs.end()); // each id is in it once
         effect->inputs = std::move(done.inputs);
         effect->height = done.deepest - done.entryDepth;
         effect->cutByDepth = done.cutByDepth;
@@ -1133,8 +1132,7 @@ UnitResult UnitPreprocessor::finishUnit(UnitRun& unit) const
     unit.result.macros = std::move(unit.table);
     unit.result.macros.setOutsidePolicy(options.mayBeDefinedOutside);
     std::vector<std::uint32_t>& inputs = unit.result.inputs;
-    std::sort(inputs.begin(), inputs.end());
-    inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+    std::sort(inputs.begin(), inputs.end()); // each id is in it once
     return std::move(unit.result);
 }
 
