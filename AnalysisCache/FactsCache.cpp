@@ -101,13 +101,13 @@ Preprocessor::ResolvedInclude FactsCache::answerNow(const UnitKey& unit, const D
 {
     AnswerShard& shard = answerShards[question.high % shardCount];
     {
-        std::shared_lock<std::shared_mutex> lock(shard.mutex);
+        std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
         auto it = shard.answers.find(question);
         if (it != shard.answers.end())
             return it->second;
     }
     const Preprocessor::ResolvedInclude answer = resolve(unit.path, lookup());
-    std::lock_guard<std::shared_mutex> lock(shard.mutex);
+    std::lock_guard<Concurrency::SharedMutex> lock(shard.mutex);
     return shard.answers.emplace(question, answer).first->second;
 }
 

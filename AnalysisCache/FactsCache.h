@@ -23,6 +23,7 @@
 #include "AnalysisCache/FileDigests.h"
 #include "AnalysisCache/TreeResultCodec.h"
 #include "AnalysisCache/TypeFactsCodec.h"
+#include "Concurrency/SharedMutex.h"
 
 #include <array>
 #include <atomic>
@@ -174,7 +175,7 @@ private:
     Resolve resolve;
     static constexpr std::size_t shardCount = 64;
     struct AnswerShard {
-        std::shared_mutex mutex; // shared to read: answers are only added
+        Concurrency::SharedMutex mutex; // shared to read: answers are only added
         std::unordered_map<Digest, Preprocessor::ResolvedInclude, DigestHash> answers;
     };
     std::array<AnswerShard, shardCount> answerShards;

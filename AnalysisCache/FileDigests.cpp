@@ -14,7 +14,7 @@ void FileDigests::useStamps(StampIndex stampIndex)
 FileState FileDigests::add(const Digest& pathDigest, Known known)
 {
     Shard& shard = shardOf(pathDigest);
-    std::lock_guard<std::shared_mutex> lock(shard.mutex);
+    std::lock_guard<Concurrency::SharedMutex> lock(shard.mutex);
     return shard.states.emplace(pathDigest, std::move(known)).first->second.state;
 }
 
@@ -22,7 +22,7 @@ FileState FileDigests::stateOf(const Digest& pathDigest, std::string_view path)
 {
     Shard& shard = shardOf(pathDigest);
     {
-        std::shared_lock<std::shared_mutex> lock(shard.mutex);
+        std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
         auto it = shard.states.find(pathDigest);
         if (it != shard.states.end())
             return it->second.state;
@@ -53,7 +53,7 @@ FileState FileDigests::stateOf(const Digest& pathDigest, std::string_view path)
 std::optional<FileState> FileDigests::known(const Digest& pathDigest)
 {
     Shard& shard = shardOf(pathDigest);
-    std::shared_lock<std::shared_mutex> lock(shard.mutex);
+    std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
     auto it = shard.states.find(pathDigest);
     if (it == shard.states.end())
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<Digest> FileDigests::unchanged(const std::string& path)
         return std::nullopt;
     }
     Shard& shard = shardOf(pathDigest);
-    std::lock_guard<std::shared_mutex> lock(shard.mutex);
+    std::lock_guard<Concurrency::SharedMutex> lock(shard.mutex);
     shard.taken.emplace(pathDigest, *stamp);
     return std::nullopt;
 }
@@ -94,7 +94,7 @@ void FileDigests::know(const std::string& path, const Digest& contentDigest)
     known.state.digest = contentDigest;
     const Digest pathDigest = hashBytes(path);
     Shard& shard = shardOf(pathDigest);
-    std::lock_guard<std::shared_mutex> lock(shard.mutex);
+    std::lock_guard<Concurrency::SharedMutex> lock(shard.mutex);
     if (shard.states.count(pathDigest) != 0)
         return;
     const auto taken = shard.taken.find(pathDigest);
@@ -110,7 +110,7 @@ std::vector<StampRecord> FileDigests::records()
 {
     std::vector<StampRecord> out;
     for (Shard& shard : shards) {
-        std::shared_lock<std::shared_mutex> lock(shard.mutex);
+        std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
         for (const auto& entry : shard.states)
             if (entry.second.stamped && entry.second.state.readable)
                 out.push_back(StampRecord{entry.second.path, entry.second.stamp, entry.second.state.digest});

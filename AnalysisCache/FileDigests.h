@@ -16,6 +16,7 @@
 
 #include "AnalysisCache/RecordedInputs.h"
 #include "AnalysisCache/StampIndex.h"
+#include "Concurrency/SharedMutex.h"
 
 #include <array>
 #include <atomic>
@@ -67,7 +68,7 @@ private:
     // Every unit asks for the files that all include: those are read under
     // a shared lock, which readers do not wait for.
     struct Shard {
-        std::shared_mutex mutex;
+        Concurrency::SharedMutex mutex;
         std::unordered_map<Digest, Known, DigestHash> states; // by the path's digest
         std::unordered_map<Digest, FileStamp, DigestHash> taken; // stamps taken before a caller's read
     };

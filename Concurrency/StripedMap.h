@@ -6,6 +6,8 @@
 // lookups it guarded). Entries are never erased, so a value's address stays
 // valid for the map's life.
 
+#include "Concurrency/SharedMutex.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -25,7 +27,7 @@ public:
     const Value* find(const Key& key) const
     {
         const Stripe& s = stripeOf(key);
-        std::shared_lock<std::shared_mutex> lock(s.mutex);
+        std::shared_lock<SharedMutex> lock(s.mutex);
         const auto it = s.map.find(key);
         return it == s.map.end() ? nullptr : &it->second;
     }
@@ -37,7 +39,7 @@ public:
     auto update(const Key& key, F&& f)
     {
         Stripe& s = stripeOf(key);
-        std::unique_lock<std::shared_mutex> lock(s.mutex);
+        std::unique_lock<SharedMutex> lock(s.mutex);
         return f(s.map[key]);
     }
 
@@ -46,13 +48,13 @@ public:
     void insert(const Key& key, Value value)
     {
         Stripe& s = stripeOf(key);
-        std::unique_lock<std::shared_mutex> lock(s.mutex);
+        std::unique_lock<SharedMutex> lock(s.mutex);
         s.map.emplace(key, std::move(value));
     }
 
 private:
     struct alignas(64) Stripe {
-        mutable std::shared_mutex mutex;
+        mutable SharedMutex mutex;
         std::unordered_map<Key, Value, Hash> map;
     };
     // The top bits: the maps below use the low ones.

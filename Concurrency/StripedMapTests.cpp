@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +52,38 @@ TEST(StripedMap, CountsEveryUpdateFromManyThreads)
         EXPECT_EQ(*map.find(k), threads * rounds) << k;
     }
     EXPECT_EQ(map.find(keys), nullptr);
+}
+
+// Workers that each look up the same keys, making the value of one not yet
+// there under the stripe's exclusive lock, as the header cache makes its
+// slots: a worker that finds the key never sees the value half made. (A
+// reader let in beside the writer found a null slot there.)
+TEST(StripedMap, AReaderNeverSeesAValueBeingMade)
+{
+    constexpr int threads = 4, keys = 300;
+    for (int round = 0; round < 10; ++round) {
+        StripedMap<std::string, std::unique_ptr<int>> map;
+        std::atomic<int> halfMade{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (int from = 0; from < keys; ++from)
+                    for (int k = 0; k < keys; ++k) {
+                        const std::string key = "folder/f" + std::to_string((from + k) % keys) + ".h";
+                        const std::unique_ptr<int>* known = map.find(key);
+                        const int* value = known ? known->get() : map.update(key, [](std::unique_ptr<int>& v) {
+                            if (!v)
+                                v = std::make_unique<int>(1);
+                            return v.get();
+                        });
+                        if (!value)
+                            ++halfMade;
+                    }
+            });
+        for (std::thread& w : workers)
+            w.join();
+        ASSERT_EQ(halfMade.load(), 0) << "round " << round;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Preprocessor/UnitInputs.h"
+#include "Concurrency/SharedMutex.h"
 
 #include <deque>
 #include <functional>
@@ -40,12 +41,12 @@ public:
         const std::size_t s = std::hash<std::string>()(key) % shardCount;
         Shard& shard = shards[s];
         {
-            std::shared_lock<std::shared_mutex> lock(shard.mutex);
+            std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
             auto it = shard.ids.find(key);
             if (it != shard.ids.end())
                 return it->second;
         }
-        std::unique_lock<std::shared_mutex> lock(shard.mutex);
+        std::unique_lock<Concurrency::SharedMutex> lock(shard.mutex);
         const auto id = static_cast<std::uint32_t>(shard.inputs.size() * shardCount + s);
         auto inserted = shard.ids.emplace(std::move(key), id);
         if (inserted.second)
@@ -56,14 +57,14 @@ public:
     const UnitInput& at(std::uint32_t id) const
     {
         const Shard& shard = shards[id % shardCount];
-        std::shared_lock<std::shared_mutex> lock(shard.mutex);
+        std::shared_lock<Concurrency::SharedMutex> lock(shard.mutex);
         return shard.inputs.at(id / shardCount); // a deque's elements never move
     }
 
 private:
     static constexpr std::size_t shardCount = 64;
     struct Shard {
-        mutable std::shared_mutex mutex;
+        mutable Concurrency::SharedMutex mutex;
         std::unordered_map<std::string, std::uint32_t> ids;
         std::deque<UnitInput> inputs;
     };
