@@ -214,6 +214,24 @@ void IncludeMemo::close(const std::string& path)
     });
 }
 
+void IncludeMemo::markCostly(const std::string& path)
+{
+    byPath.update(path, [&](std::unique_ptr<List>& list) {
+        if (!list)
+            list = std::make_unique<List>();
+        if (!list->costly.exchange(true, std::memory_order_relaxed))
+            costlyCount.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+bool IncludeMemo::costly(const std::string& path) const
+{
+    if (costlyCount.load(std::memory_order_relaxed) == 0)
+        return false;
+    const std::unique_ptr<List>* known = byPath.find(path);
+    return known && (*known)->costly.load(std::memory_order_relaxed);
+}
+
 std::size_t IncludeMemo::effectCount() const { return count.load(std::memory_order_relaxed); }
 
 std::size_t IncludeMemo::bytes() const { return held.load(std::memory_order_relaxed); }

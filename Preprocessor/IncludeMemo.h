@@ -133,6 +133,11 @@ public:
     // No effect of `path` is checked or kept from now on (its walks record
     // more than an effect may hold).
     void close(const std::string& path);
+    // `path`'s walks cost much expansion for what they record: they may
+    // record more (see UnitOptions::maxRecordedNamesOfCostlyWalks). Once
+    // set, never cleared.
+    void markCostly(const std::string& path);
+    bool costly(const std::string& path) const;
     // How many headers are no longer memoised (judged or too large).
     std::size_t closedHeaders() const { return closed.load(std::memory_order_relaxed); }
 
@@ -154,11 +159,13 @@ private:
         std::atomic<std::uint32_t> asked{0};
         std::atomic<std::uint32_t> held{0};
         std::atomic<bool> closed{false};
+        std::atomic<bool> costly{false};
     };
     Concurrency::StripedMap<std::string, std::unique_ptr<List>> byPath; // lists are never erased
     std::atomic<std::size_t> count{0};
     std::atomic<std::size_t> held{0};
     mutable std::atomic<std::size_t> closed{0};
+    std::atomic<std::size_t> costlyCount{0}; // no lookup while no header is costly
 };
 
 } // namespace Preprocessor

@@ -78,6 +78,58 @@ TEST(IncludeMemoBounds, AWalkThatRecordsTooMuchKeepsNoEffect)
     }
 }
 
+// A walk that passes the bound is walked again from then on, unless it
+// replaced many macro invocations per name it recorded: then the header's
+// next walk records up to the larger bound and keeps an effect that the
+// units after it replay. Every unit sees the same macros.
+TEST(IncludeMemoBounds, AWalkCostlyInExpansionIsRecordedNextTime)
+{
+    // Both write twelve numbered names past a bound of 8; only costly.h's
+    // condition expands them, 4,095 invocations in all.
+    std::string costly = "#ifndef COSTLY_H\n#define COSTLY_H\n#define A0 1\n";
+    std::string cheap = "#ifndef CHEAP_H\n#define CHEAP_H\n";
+    for (int i = 1; i < 12; ++i)
+        costly += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + " + A" + std::to_string(i - 1) + ")\n";
+    for (int i = 0; i < 12; ++i)
+        cheap += "#define C" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    costly += "#if A11 == 2048\n#define RESULT 1\n#endif\n#endif\n";
+    cheap += "#endif\n";
+    struct Row {
+        const char* header;
+        const char* macro;
+        const char* value;
+        bool closed;                          // after the first unit
+        std::size_t walksAfterFirst, replays; // in the second and third units
+    };
+    const Row rows[] = {
+        {"costly.h", "RESULT", "1", false, 1, 1},
+        {"cheap.h", "C11", "11", true, 2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.header);
+        InMemoryIncludeResolver files;
+        files.add("costly.h", costly);
+        files.add("cheap.h", cheap);
+        HeaderCache cache{files.reader()};
+        IncludeMemo memo;
+        UnitOptions options;
+        options.maxRecordedNames = 8;
+        options.maxRecordedNamesOfCostlyWalks = 64;
+        UnitPreprocessor unit(files, cache, memo, options);
+        const std::string text = std::string("#include \"") + row.header + "\"\n";
+        std::vector<UnitResult> results;
+        results.push_back(unit.run("a.cpp", text));
+        EXPECT_EQ(memo.closedHeaders(), row.closed ? 1u : 0u);
+        EXPECT_EQ(memo.costly(row.header), !row.closed);
+        results.push_back(unit.run("b.cpp", text));
+        results.push_back(unit.run("c.cpp", text));
+        EXPECT_EQ(results[1].headersWalked + results[2].headersWalked, row.walksAfterFirst);
+        EXPECT_EQ(results[2].headersFromMemo, row.replays);
+        for (const UnitResult& r : results)
+            EXPECT_EQ(definitionText(r, row.macro), row.value);
+    }
+}
+
 // After its first judgedLookups lookups a header whose effects held in
 // fewer than one in minHitShare of them is closed: no effect of it is
 // checked or kept any more.

@@ -508,6 +508,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
                                                const std::shared_ptr<const HideSet>& hideSet, Budget& budget,
                                                std::size_t depth)
 {
+    ++substituted;
     // The parameters (of the first 64) whose tokens the body uses as
     // written, next to a "#" or "##": the others' tokens are needed only
     // expanded, and are moved into their expansion instead of copied.

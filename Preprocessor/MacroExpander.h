@@ -77,6 +77,9 @@ public:
 
     // Whether the last expand() call hit a limit.
     bool limitHit() const { return hitLimit; }
+    // The macro invocations replaced so far, over all expand() calls: a
+    // measure of the work expansion has cost.
+    std::uint64_t substitutions() const { return substituted; }
     const std::vector<PreprocessorWarning>& warnings() const { return warningList; }
     std::vector<PreprocessorWarning> takeWarnings();
 
@@ -102,6 +105,7 @@ private:
     std::uint32_t line = 0;
     unsigned counter = 0;
     bool hitLimit = false;
+    std::uint64_t substituted = 0;
     std::vector<PreprocessorWarning> warningList;
     // Each macro's hide set of its name alone, by its definition.
     std::unordered_map<const MacroDefinition*, std::shared_ptr<const HideSet>> nameAlone;

@@ -96,6 +96,14 @@ struct Recorder {
     // recorded and no effect is kept (the walk goes on as before).
     bool abandoned = false;
     bool tooLarge = false; // this walk's own record passed the bound
+    // The bound of this walk's record: its header's own (larger when the
+    // header is costly to walk), or the larger one of a walk around it,
+    // which needs this walk's names; an effect is kept for the header only
+    // within its own bound.
+    std::size_t bound = 0;
+    std::size_t ownBound = 0;
+    std::size_t namesAtBound = 0;          // the record's size when it passed `bound`
+    std::uint64_t substitutionsBefore = 0; // the expander's count when the walk began
 
     // Drops what only the effect would have used.
     void release()
@@ -251,12 +259,16 @@ struct UnitRun : ReadObserver {
     // recording. Large effects cost their closure to check and to fold into
     // their includers' records, and are rarely replayed where they hold, so
     // these walks are walked again instead.
+    static std::size_t recordedNames(const Recorder& r) { return r.reads.size() + r.written.size() + r.onceReads.size(); }
+
     void abandonIfLarge()
     {
         Recorder& r = recorders.back();
-        if (r.reads.size() + r.written.size() + r.onceReads.size() <= options.maxRecordedNames)
+        const std::size_t names = recordedNames(r);
+        if (names <= r.bound)
             return;
         r.tooLarge = true;
+        r.namesAtBound = names;
         for (Recorder& o : recorders)
             if (!o.abandoned)
                 o.release();
@@ -653,15 +665,19 @@ struct UnitRun : ReadObserver {
             remembered = recall();
             // Another unit walking the header now leaves its effect in the
             // memo soon, while the memo has room and keeps effects of this
-            // header: a unit that holds no claim itself steps aside.
+            // header: a unit that holds no claim itself steps aside. Once:
+            // when that effect does not hold here, the unit walks the header
+            // beside the others that it did not hold for, not after them.
+            bool waited = false;
             while (!remembered && !claim.take(header)) {
                 const bool room = keepsMore && memo.bytes() < memo.bound() / 16 * 15;
                 const BusyHeaders::Mode mode = claimsHeld == 0 && room ? BusyHeaders::current() : BusyHeaders::Walk;
-                if (mode == BusyHeaders::Walk)
+                if (mode == BusyHeaders::Walk || waited)
                     break;
                 if (mode == BusyHeaders::Defer)
                     throw HeaderBusy{header};
-                walks.waitUntilFree(header);
+                walks.waitForWalk(header);
+                waited = true;
                 remembered = recall();
             }
         }
@@ -676,10 +692,16 @@ struct UnitRun : ReadObserver {
             ++result.headersFromMemo;
             return;
         }
+        const std::size_t ownBound =
+            memo.costly(header) ? options.maxRecordedNamesOfCostlyWalks : options.maxRecordedNames;
+        const std::size_t outerBound = recording() ? recording()->bound : 0;
         recorders.emplace_back();
         recorders.back().entryDepth = depth + 1;
         recorders.back().deepest = depth + 1;
         recorders.back().entriesBefore = entries;
+        recorders.back().ownBound = ownBound;
+        recorders.back().bound = std::max(ownBound, outerBound);
+        recorders.back().substitutionsBefore = expander.substitutions();
         // No effect is made that the memo would not keep, unless a walk
         // around it records one that holds it.
         if (!keepsMore && (recorders.size() < 2 || recorders[recorders.size() - 2].abandoned))
@@ -693,13 +715,21 @@ struct UnitRun : ReadObserver {
         if (!recorders.empty())
             noteDepth(done.deepest);
         ++result.headersWalked;
-        if (done.abandoned) {
-            // So are the walks around it: no effect to make or fold. The
-            // header is walked from now on when its own record was too large.
-            if (done.tooLarge)
+        const std::size_t doneNames = done.abandoned ? done.namesAtBound : recordedNames(done);
+        if (doneNames > done.ownBound) {
+            // Too large to keep for the header: it is walked from now on,
+            // unless the walk cost enough expansion per name to be worth
+            // recording up to the larger bound next time.
+            const std::uint64_t substitutions = expander.substitutions() - done.substitutionsBefore;
+            if (done.ownBound < options.maxRecordedNamesOfCostlyWalks &&
+                substitutions >= std::uint64_t(doneNames) * options.costlySubstitutionsPerName)
+                memo.markCostly(header);
+            else
                 memo.close(header);
-            return;
+            done.replayable = false;
         }
+        if (done.abandoned)
+            return; // so are the walks around it: no effect to make or fold
         done.filesWalked += 1;
 
         auto effect = std::make_shared<HeaderEffect>();

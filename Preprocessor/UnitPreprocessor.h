@@ -72,6 +72,13 @@ struct UnitOptions {
     // header walk records for the memo: a walk whose record would hold more,
     // and every walk around it, keeps no effect (see IncludeMemo.h).
     std::size_t maxRecordedNames = 1024;
+    // A header whose walk passed that bound while replacing at least
+    // `costlySubstitutionsPerName` macro invocations per name it had recorded
+    // (a header library's preprocessor iterations) is costly to walk and
+    // cheap to replay: its later walks, and those inside them, record up to
+    // this larger bound.
+    std::size_t maxRecordedNamesOfCostlyWalks = 16384;
+    std::size_t costlySubstitutionsPerName = 16;
     bool recordInputs = false; // fill UnitResult::inputs
 };
 

@@ -5,7 +5,7 @@ namespace Preprocessor {
 bool WalksInProgress::claim(const std::string& header)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return claimed.insert(header).second;
+    return claimed.emplace(header, ++claims).second;
 }
 
 void WalksInProgress::release(const std::string& header)
@@ -17,10 +17,17 @@ void WalksInProgress::release(const std::string& header)
     freed.notify_all();
 }
 
-void WalksInProgress::waitUntilFree(const std::string& header)
+void WalksInProgress::waitForWalk(const std::string& header)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    freed.wait(lock, [&] { return claimed.count(header) == 0; });
+    const auto held = claimed.find(header);
+    if (held == claimed.end())
+        return;
+    const std::uint64_t claim = held->second;
+    freed.wait(lock, [&] {
+        const auto now = claimed.find(header);
+        return now == claimed.end() || now->second != claim;
+    });
 }
 
 namespace {

@@ -13,9 +13,10 @@
 // Safe to use from many threads at once.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace Preprocessor {
 
@@ -24,13 +25,16 @@ public:
     // Claims `header` for the caller; false when another holds it.
     bool claim(const std::string& header);
     void release(const std::string& header);
-    // Returns once no one holds `header`.
-    void waitUntilFree(const std::string& header);
+    // Returns once the claim of `header` held when called is released (at
+    // once when there is none), even when another claims it again at once:
+    // a waiter is not held up by a chain of walks.
+    void waitForWalk(const std::string& header);
 
 private:
     std::mutex mutex;
     std::condition_variable freed;
-    std::unordered_set<std::string> claimed;
+    std::unordered_map<std::string, std::uint64_t> claimed; // header, its claim's number
+    std::uint64_t claims = 0;
 };
 
 // Thrown out of a unit's run when a header it needs is being walked by
