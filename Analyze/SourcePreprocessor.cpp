@@ -87,6 +87,11 @@ public:
 
     LiveSource live(const std::string& path, std::string_view text) { return liveOf(unit.run(path, text)); }
 
+    void whenWalked(const std::string& header, std::function<void()> then) const
+    {
+        unit.whenWalked(header, std::move(then));
+    }
+
     std::optional<LiveSource> liveIncluded(const std::string& path, std::string_view text,
                                            const std::string& includerPath, std::string_view includerText)
     {
@@ -324,6 +329,14 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
         kept.emplace(path, std::move(record));
     }
     return result;
+}
+
+void SourcePreprocessor::whenWalked(const std::string& path, const std::string& header, std::function<void()> then)
+{
+    if (configurations.empty())
+        throw std::logic_error("SourcePreprocessor::whenWalked after firstPassOver");
+    const auto found = byFile.find(path);
+    (found == byFile.end() ? *configurations.front() : *found->second).whenWalked(header, std::move(then));
 }
 
 std::optional<LiveSource> SourcePreprocessor::liveIncluded(const std::string& path, std::string_view text,

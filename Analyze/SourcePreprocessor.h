@@ -26,6 +26,7 @@
 #include "Preprocessor/Warning.h"
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,10 @@ public:
     // UnitPreprocessor::runIncluded); none when that unit never enters it.
     std::optional<LiveSource> liveIncluded(const std::string& path, std::string_view text,
                                            const std::string& includerPath, std::string_view includerText);
+    // Calls `then` when another unit's walk of `header`, which `path`'s unit
+    // stepped aside for (Preprocessor::HeaderBusy), ends; at once when none
+    // is walking it. Only before firstPassOver().
+    void whenWalked(const std::string& path, const std::string& header, std::function<void()> then);
     // In a run of both passes: `live` replaces what live() kept for the
     // file, so that the second pass reads that text. Else nothing.
     void keepForSecondPass(const std::string& path, std::string_view text, const LiveSource& live);

@@ -245,33 +245,47 @@ void TypePass::doDone(std::exception_ptr walkFailure)
     results.enqueue(nullptr);
 }
 
-// A file whose unit reaches a header that another unit is walking goes to
-// the back of the queue, so that the worker analyses other files meanwhile
-// instead of walking that header too; on its second try it waits for the walk.
-// With a cache the first try waits: a second would ask the cache again and
+// A file whose unit reaches a header that another unit is walking steps
+// aside: it is tried again once that walk ends (its effect is in the memo
+// then), so that the worker analyses other files meanwhile instead of
+// walking that header too or waiting for it. A later try walks the headers
+// it stepped aside for before, and after a few tries it waits.
+// With a cache every try waits: a second would ask the cache again and
 // count the file twice.
 void TypePass::analyzeFirstTry(const ResultPointer& result)
 {
+    constexpr std::size_t maxTriesThatStepAside = 4;
+    std::string busyHeader;
     {
-        const Preprocessor::BusyHeaders busy(factsCache ? Preprocessor::BusyHeaders::Wait
-                                                        : Preprocessor::BusyHeaders::Defer);
+        const bool mayStepAside = !factsCache && result->busyHeaders.size() < maxTriesThatStepAside;
+        const Preprocessor::BusyHeaders busy(mayStepAside ? Preprocessor::BusyHeaders::Defer
+                                                          : Preprocessor::BusyHeaders::Wait,
+                                             &result->busyHeaders);
         try {
             analyzeFile(*result);
             results.enqueue(result);
             return;
-        } catch (const Preprocessor::HeaderBusy&) {
+        } catch (const Preprocessor::HeaderBusy& busy) {
+            busyHeader = busy.header;
         }
     }
-    const auto secondTry = [this, result] {
-        const Preprocessor::BusyHeaders busy(Preprocessor::BusyHeaders::Wait);
-        analyzeFile(*result);
-        results.enqueue(result);
-        return true;
+    result->busyHeaders.push_back(busyHeader);
+    // Called on the thread that ends the walk, inside its unit: it only posts.
+    const auto tryAgain = [this, result] {
+        try {
+            posts.post([this, result] {
+                analyzeFirstTry(result);
+                return true;
+            });
+        } catch (...) {
+            result->failure = std::current_exception();
+            results.enqueue(result);
+        }
     };
     try {
-        posts.post(secondTry);
+        preprocessor.whenWalked(result->file, busyHeader, tryAgain);
     } catch (...) {
-        secondTry(); // the merge waits for this file's result
+        tryAgain();
     }
 }
 

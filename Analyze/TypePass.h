@@ -121,6 +121,9 @@ private:
         // entry does not serve, when it is sent back (`again`).
         bool deferred = false;
         bool again = false;
+        // The headers its unit stepped aside for, each while another unit
+        // walked it: the next try walks them when busy again.
+        std::vector<std::string> busyHeaders;
     };
     using ResultPointer = std::shared_ptr<FileResult>;
 

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -101,6 +103,34 @@ TEST_F(SlowHeader, AWaitingUnitTakesTheEffectTheWalkLeaves)
     const UnitResult r = waited.get_future().get();
     EXPECT_EQ(r.headersWalked, 0u);
     EXPECT_EQ(r.headersFromMemo, 1u);
+}
+
+// A unit that stepped aside is called back when the walk ends, not
+// before; where no walk is in progress, at once.
+TEST_F(SlowHeader, AStepAsideIsCalledBackWhenTheWalkEnds)
+{
+    std::atomic<int> calls{0};
+    unit.whenWalked("slow.h", [&] { ++calls; });
+    EXPECT_EQ(calls.load(), 0) << "called while the walk goes on";
+    unit.whenWalked("gate.h", [&] { calls += 10; });
+    EXPECT_EQ(calls.load(), 10) << "no one walks gate.h: called at once";
+    finishFirst();
+    EXPECT_EQ(calls.load(), 11);
+    // Its effect is there for the unit run again.
+    const BusyHeaders busy(BusyHeaders::Defer);
+    EXPECT_EQ(unit.run("b.cpp", "#include \"slow.h\"\n").headersFromMemo, 1u);
+}
+
+// A header the unit stepped aside for before is walked when busy again,
+// whatever the mode: its walk left no effect that held for the unit.
+TEST_F(SlowHeader, AHeaderSteppedAsideForBeforeIsWalked)
+{
+    const std::vector<std::string> before{"slow.h"};
+    const BusyHeaders busy(BusyHeaders::Defer, &before);
+    const UnitResult r = unit.run("b.cpp", "#include \"slow.h\"\n");
+    EXPECT_EQ(r.headersWalked, 2u);
+    ASSERT_NE(r.macros.find("SLOW"), nullptr);
+    finishFirst();
 }
 
 // A unit inside a walk it claimed never waits nor defers: two units that

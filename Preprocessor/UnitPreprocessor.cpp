@@ -671,7 +671,7 @@ struct UnitRun : ReadObserver {
             bool waited = false;
             while (!remembered && !claim.take(header)) {
                 const bool room = keepsMore && memo.bytes() < memo.bound() / 16 * 15;
-                const BusyHeaders::Mode mode = claimsHeld == 0 && room ? BusyHeaders::current() : BusyHeaders::Walk;
+                const BusyHeaders::Mode mode = claimsHeld == 0 && room ? BusyHeaders::current(header) : BusyHeaders::Walk;
                 if (mode == BusyHeaders::Walk || waited)
                     break;
                 if (mode == BusyHeaders::Defer)

@@ -138,6 +138,14 @@ public:
     std::optional<UnitResult> runIncluded(const std::string& includerPath, std::string_view includerText,
                                           const std::string& path, std::string_view text) const;
 
+    // Calls `then` when the walk of `header` by another unit ends (at once
+    // when none is walking it): a unit that stepped aside for it (HeaderBusy)
+    // is run again from there. See WalksInProgress::whenWalked().
+    void whenWalked(const std::string& header, std::function<void()> then) const
+    {
+        walks.whenWalked(header, std::move(then));
+    }
+
 private:
     UnitResult finishUnit(UnitRun& unit) const;
 

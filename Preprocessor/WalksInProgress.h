@@ -8,15 +8,18 @@
 // the memo keeps it). A unit that finds the header claimed by another and
 // holds no claim itself may step aside: BusyHeaders decides how, for the
 // units the calling thread runs. Only a unit without claims ever waits, so no
-// two units wait for each other.
+// two units wait for each other. A unit that stepped aside can be run again
+// when the walk ends (whenWalked()), so that no worker waits for it.
 //
 // Safe to use from many threads at once.
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Preprocessor {
 
@@ -29,11 +32,19 @@ public:
     // once when there is none), even when another claims it again at once:
     // a waiter is not held up by a chain of walks.
     void waitForWalk(const std::string& header);
+    // Calls `then` once the claim of `header` held when called is released,
+    // on the releasing thread after the release; at once, on this thread,
+    // when there is none. `then` should only hand work on (post it).
+    void whenWalked(const std::string& header, std::function<void()> then);
 
 private:
+    struct Claim {
+        std::uint64_t number = 0;
+        std::vector<std::function<void()>> then;
+    };
     std::mutex mutex;
     std::condition_variable freed;
-    std::unordered_map<std::string, std::uint64_t> claimed; // header, its claim's number
+    std::unordered_map<std::string, Claim> claimed;
     std::uint64_t claims = 0;
 };
 
@@ -47,19 +58,23 @@ struct HeaderBusy {
 // What a unit run on this thread does with a header another unit is walking,
 // while an object of this class lives: Defer throws HeaderBusy, Wait waits
 // for the walk to end and asks the memo again. Without one, the unit walks
-// the header itself (what every run did before claims existed).
+// the header itself (what every run did before claims existed). The headers
+// in `walkedAnyway` (the unit stepped aside for them before, and their walk
+// left no effect that held for it) are walked whatever the mode.
 class BusyHeaders {
 public:
     enum Mode { Walk, Wait, Defer };
-    explicit BusyHeaders(Mode mode);
+    explicit BusyHeaders(Mode mode, const std::vector<std::string>* walkedAnyway = nullptr);
     ~BusyHeaders();
     BusyHeaders(const BusyHeaders&) = delete;
     BusyHeaders& operator=(const BusyHeaders&) = delete;
 
-    static Mode current();
+    // The mode for `header`.
+    static Mode current(const std::string& header);
 
 private:
     Mode previous;
+    const std::vector<std::string>* previousWalked;
 };
 
 } // namespace Preprocessor
