@@ -40,22 +40,22 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
 }
 
 
-using HideSetPtr = std::shared_ptr<const HideSet>;
+using HideSetPtr = HideSetRef;
 
 // Hide sets are ordered by address (std::less gives pointers a total order).
 using NameOrder = std::less<const std::string*>;
 
 HideSetPtr withName(const HideSetPtr& set, const std::string* name)
 {
-    auto out = std::make_shared<HideSet>();
+    HideSet out;
     const std::size_t n = set ? set->size() : 0;
-    out->reserve(n + 1);
+    out.reserve(n + 1);
     if (set)
-        *out = *set;
-    auto at = std::lower_bound(out->begin(), out->end(), name, NameOrder());
-    if (at == out->end() || *at != name)
-        out->insert(at, name);
-    return out;
+        out = *set;
+    auto at = std::lower_bound(out.begin(), out.end(), name, NameOrder());
+    if (at == out.end() || *at != name)
+        out.insert(at, name);
+    return HideSetRef::make(std::move(out));
 }
 
 HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
@@ -64,9 +64,9 @@ HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
         return nullptr;
     if (a == b)
         return a;
-    auto out = std::make_shared<HideSet>();
-    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
-    return out;
+    HideSet out;
+    std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(out), NameOrder());
+    return HideSetRef::make(std::move(out));
 }
 
 HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
@@ -75,10 +75,10 @@ HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
         return b;
     if (!b || b->empty() || a == b)
         return a;
-    auto out = std::make_shared<HideSet>();
-    out->reserve(a->size() + b->size());
-    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*out), NameOrder());
-    return out;
+    HideSet out;
+    out.reserve(a->size() + b->size());
+    std::set_union(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(out), NameOrder());
+    return HideSetRef::make(std::move(out));
 }
 
 bool isPlacemarker(const PPToken& t) { return t.kind == TokenKind::End; }
@@ -174,12 +174,12 @@ std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
 // macro's name alone, made once per macro. A definition's address may be
 // reused by a later one: the set then names the later one, which is the
 // definition of that address from then on.
-std::shared_ptr<const HideSet> MacroExpander::hideSetWith(const std::shared_ptr<const HideSet>& set,
+HideSetRef MacroExpander::hideSetWith(const HideSetRef& set,
                                                           const MacroDefinition& macro)
 {
     if (set && !set->empty())
         return withName(set, &macro.name);
-    std::shared_ptr<const HideSet>& alone = nameAlone[&macro];
+    HideSetRef& alone = nameAlone[&macro];
     if (!alone)
         alone = withName(nullptr, &macro.name);
     return alone;
@@ -306,7 +306,7 @@ std::vector<PPToken> MacroExpander::expandList(std::vector<PPToken> tokens, Toke
             continue;
         }
         std::vector<Argument> arguments;
-        std::shared_ptr<const HideSet> hideSet;
+        HideSetRef hideSet;
         if (def->functionLike) {
             const PPToken* next = !pending.empty() ? &pending.back() : more ? more->peek() : nullptr;
             if (!next || !next->spelled("(")) {
@@ -505,7 +505,7 @@ bool MacroExpander::argumentsPending(std::vector<PPToken>& pending, const MacroD
 }
 
 std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
-                                               const std::shared_ptr<const HideSet>& hideSet, Budget& budget,
+                                               const HideSetRef& hideSet, Budget& budget,
                                                std::size_t depth)
 {
     ++substituted;
@@ -702,7 +702,7 @@ std::vector<PPToken> MacroExpander::substitute(const MacroDefinition& macro, std
     // united once; the pairs keep the token's own set alive, so that its
     // address is not reused while they are looked up.
     // (A member, reused: no substitution starts while it is in use.)
-    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>>& united = unitedScratch;
+    std::vector<std::pair<HideSetRef, HideSetRef>>& united = unitedScratch;
     united.clear();
     // Placemarkers are dropped in place.
     std::size_t kept = 0;

@@ -94,8 +94,8 @@ private:
     bool argumentsPending(std::vector<PPToken>& pending, const MacroDefinition& macro,
                           std::vector<Argument>& arguments, PPToken& closing);
     std::vector<PPToken> substitute(const MacroDefinition& macro, std::vector<Argument>& arguments,
-                                    const std::shared_ptr<const HideSet>& hideSet, Budget& budget, std::size_t depth);
-    std::shared_ptr<const HideSet> hideSetWith(const std::shared_ptr<const HideSet>& set, const MacroDefinition& macro);
+                                    const HideSetRef& hideSet, Budget& budget, std::size_t depth);
+    HideSetRef hideSetWith(const HideSetRef& set, const MacroDefinition& macro);
     bool builtin(PPToken& token);
     void warn(const std::string& macro, std::uint32_t line, const std::string& message);
 
@@ -108,13 +108,13 @@ private:
     std::uint64_t substituted = 0;
     std::vector<PreprocessorWarning> warningList;
     // Each macro's hide set of its name alone, by its definition.
-    std::unordered_map<const MacroDefinition*, std::shared_ptr<const HideSet>> nameAlone;
+    std::unordered_map<const MacroDefinition*, HideSetRef> nameAlone;
     // Where argumentsPending() found the arguments' ends.
     std::vector<std::size_t> boundsScratch;
     // Emptied token lists whose storage is reused (spareList, keepList).
     std::vector<std::vector<PPToken>> spareLists;
     // The hide sets substitute() has united, with the sets they came from.
-    std::vector<std::pair<std::shared_ptr<const HideSet>, std::shared_ptr<const HideSet>>> unitedScratch;
+    std::vector<std::pair<HideSetRef, HideSetRef>> unitedScratch;
 };
 
 } // namespace Preprocessor

@@ -9,8 +9,10 @@
 // `hideSet` holds the macros whose expansion produced the token
 // (a name in its own hide set is never expanded again); `noExpand` marks a
 // name that was met inside its own expansion and stays unexpanded for good.
-// Tokens are values: copying one copies its spelling and shares its hide set.
+// Tokens are values: copying one copies its spelling and shares its hide set
+// (which stays on the expanding thread: see HideSet.h).
 
+#include "Preprocessor/HideSet.h"
 #include "Tokenizer/Token.h"
 
 #include <cstdint>
@@ -22,12 +24,6 @@
 
 namespace Preprocessor {
 
-// The macros of a hide set, each by the address of its definition's name
-// (while one expansion runs, the table, and so each name's definition, stays
-// the same), sorted by address, without duplicates: copying a set or testing
-// a name compares no text. Immutable once shared between tokens.
-using HideSet = std::vector<const std::string*>;
-
 struct PPToken {
     std::string text; // the spelling, backslash-newlines removed
     std::uint32_t line = 0;
@@ -35,7 +31,7 @@ struct PPToken {
     std::uint8_t code = 0; // a Punct for punctuators, a Keyword for keywords
     bool spaceBefore = false;
     bool noExpand = false;
-    std::shared_ptr<const HideSet> hideSet; // null: empty
+    HideSetRef hideSet; // null: empty
 
     bool is(Tokenizer::Punct p) const
     {
