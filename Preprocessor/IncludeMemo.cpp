@@ -204,25 +204,19 @@ void IncludeMemo::store(const std::string& path, std::shared_ptr<const HeaderEff
         held.fetch_sub(size, std::memory_order_relaxed);
 }
 
-void IncludeMemo::close(const std::string& path)
+void IncludeMemo::setFlag(const std::string& path, std::atomic<bool> List::*flag, std::atomic<std::size_t>& counted)
 {
     byPath.update(path, [&](std::unique_ptr<List>& list) {
         if (!list)
             list = std::make_unique<List>();
-        if (!list->closed.exchange(true, std::memory_order_relaxed))
-            closed.fetch_add(1, std::memory_order_relaxed);
+        if (!((*list).*flag).exchange(true, std::memory_order_relaxed))
+            counted.fetch_add(1, std::memory_order_relaxed);
     });
 }
 
-void IncludeMemo::markCostly(const std::string& path)
-{
-    byPath.update(path, [&](std::unique_ptr<List>& list) {
-        if (!list)
-            list = std::make_unique<List>();
-        if (!list->costly.exchange(true, std::memory_order_relaxed))
-            costlyCount.fetch_add(1, std::memory_order_relaxed);
-    });
-}
+void IncludeMemo::close(const std::string& path) { setFlag(path, &List::closed, closed); }
+
+void IncludeMemo::markCostly(const std::string& path) { setFlag(path, &List::costly, costlyCount); }
 
 bool IncludeMemo::costly(const std::string& path) const
 {

@@ -161,6 +161,9 @@ private:
         std::atomic<bool> closed{false};
         std::atomic<bool> costly{false};
     };
+    // Sets a flag of the header's list (made if new), counting it once.
+    void setFlag(const std::string& path, std::atomic<bool> List::*flag, std::atomic<std::size_t>& counted);
+
     Concurrency::StripedMap<std::string, std::unique_ptr<List>> byPath; // lists are never erased
     std::atomic<std::size_t> count{0};
     std::atomic<std::size_t> held{0};
