@@ -4,34 +4,44 @@
 
 namespace Preprocessor {
 
+WalksInProgress::Stripe& WalksInProgress::stripeOf(const std::string& header)
+{
+    static_assert(stripeCount == 64, "the top six bits of the hash");
+    return stripes[std::hash<std::string>{}(header) * std::size_t(0x9E3779B97F4A7C15ull) >>
+                   (sizeof(std::size_t) * 8 - 6)];
+}
+
 bool WalksInProgress::claim(const std::string& header)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return claimed.emplace(header, Claim{++claims, {}}).second;
+    Stripe& s = stripeOf(header);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.claimed.emplace(header, Claim{++s.claims, {}}).second;
 }
 
 void WalksInProgress::release(const std::string& header)
 {
+    Stripe& s = stripeOf(header);
     std::vector<std::function<void()>> then;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto held = claimed.find(header);
-        if (held == claimed.end())
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto held = s.claimed.find(header);
+        if (held == s.claimed.end())
             return;
         then = std::move(held->second.then);
-        claimed.erase(held);
+        s.claimed.erase(held);
     }
-    freed.notify_all();
+    s.freed.notify_all();
     for (const std::function<void()>& f : then)
         f();
 }
 
 void WalksInProgress::whenWalked(const std::string& header, std::function<void()> then)
 {
+    Stripe& s = stripeOf(header);
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto held = claimed.find(header);
-        if (held != claimed.end()) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto held = s.claimed.find(header);
+        if (held != s.claimed.end()) {
             held->second.then.push_back(std::move(then));
             return;
         }
@@ -41,14 +51,15 @@ void WalksInProgress::whenWalked(const std::string& header, std::function<void()
 
 void WalksInProgress::waitForWalk(const std::string& header)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    const auto held = claimed.find(header);
-    if (held == claimed.end())
+    Stripe& s = stripeOf(header);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto held = s.claimed.find(header);
+    if (held == s.claimed.end())
         return;
     const std::uint64_t claim = held->second.number;
-    freed.wait(lock, [&] {
-        const auto now = claimed.find(header);
-        return now == claimed.end() || now->second.number != claim;
+    s.freed.wait(lock, [&] {
+        const auto now = s.claimed.find(header);
+        return now == s.claimed.end() || now->second.number != claim;
     });
 }
 

@@ -13,7 +13,9 @@
 //
 // Safe to use from many threads at once.
 
+#include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -42,10 +44,19 @@ private:
         std::uint64_t number = 0;
         std::vector<std::function<void()>> then;
     };
-    std::mutex mutex;
-    std::condition_variable freed;
-    std::unordered_map<std::string, Claim> claimed;
-    std::uint64_t claims = 0;
+    // Cut into stripes by the header's hash, each with its own lock on its
+    // own cache line: every worker claims and releases every header it walks
+    // (thousands per unit on layered trees), and one lock for all of them
+    // kept the workers queued in the kernel.
+    struct alignas(64) Stripe {
+        std::mutex mutex;
+        std::condition_variable freed;
+        std::unordered_map<std::string, Claim> claimed;
+        std::uint64_t claims = 0;
+    };
+    static constexpr std::size_t stripeCount = 64;
+    Stripe& stripeOf(const std::string& header);
+    std::array<Stripe, stripeCount> stripes;
 };
 
 // Thrown out of a unit's run when a header it needs is being walked by
