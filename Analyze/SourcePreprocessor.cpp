@@ -301,20 +301,43 @@ bool SourcePreprocessor::restore(std::string_view source, const KeptLines& k, Li
     return true;
 }
 
+SourcePreprocessor::KeptShard& SourcePreprocessor::keptShardOf(const std::string& path)
+{
+    return kept[std::hash<std::string>{}(path) % keptShardCount];
+}
+
+bool SourcePreprocessor::takeKept(const std::string& path, KeptLines& record)
+{
+    KeptShard& shard = keptShardOf(path);
+    decltype(shard.records)::node_type node;
+    {
+        std::lock_guard<std::mutex> lock(shard.mutex);
+        const auto it = shard.records.find(path);
+        if (it == shard.records.end())
+            return false;
+        node = shard.records.extract(it);
+    }
+    // Freed out of the lock: another worker allocated it.
+    record = std::move(node.mapped());
+    return true;
+}
+
+void SourcePreprocessor::putKept(const std::string& path, KeptLines record, bool replace)
+{
+    KeptShard& shard = keptShardOf(path);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (replace)
+        shard.records[path] = std::move(record);
+    else
+        shard.records.emplace(path, std::move(record));
+}
+
 LiveSource SourcePreprocessor::live(const std::string& path, std::string_view text)
 {
     bool had = false;
     if (keepBetweenPasses) {
         KeptLines record;
-        {
-            std::lock_guard<std::mutex> lock(keptMutex);
-            auto it = kept.find(path);
-            if (it != kept.end()) {
-                record = std::move(it->second);
-                kept.erase(it);
-                had = true;
-            }
-        }
+        had = takeKept(path, record);
         LiveSource restored;
         if (had && restore(text, record, restored))
             return restored;
@@ -323,11 +346,8 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
         throw std::logic_error("SourcePreprocessor::live after firstPassOver");
     const auto found = byFile.find(path);
     LiveSource result = (found == byFile.end() ? *configurations.front() : *found->second).live(path, text);
-    if (keepBetweenPasses && !had) {
-        KeptLines record = keep(text, result);
-        std::lock_guard<std::mutex> lock(keptMutex);
-        kept.emplace(path, std::move(record));
-    }
+    if (keepBetweenPasses && !had)
+        putKept(path, keep(text, result), false);
     return result;
 }
 
@@ -354,9 +374,7 @@ void SourcePreprocessor::keepForSecondPass(const std::string& path, std::string_
 {
     if (!keepBetweenPasses)
         return;
-    KeptLines record = keep(text, live);
-    std::lock_guard<std::mutex> lock(keptMutex);
-    kept[path] = std::move(record);
+    putKept(path, keep(text, live), true);
 }
 
 } // namespace Analyze

@@ -25,6 +25,7 @@
 #include "Preprocessor/UnitInputs.h"
 #include "Preprocessor/Warning.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -115,9 +116,21 @@ private:
     static KeptLines keep(std::string_view source, const LiveSource& live);
     static bool restore(std::string_view source, const KeptLines& kept, LiveSource& live);
 
+    // The kept records in shards by the path's hash, each with its own lock
+    // on its own cache line: every file's live() takes one in each pass, and
+    // one lock for all of them kept the workers queued.
+    struct alignas(64) KeptShard {
+        std::mutex mutex;
+        std::unordered_map<std::string, KeptLines> records;
+    };
+    static constexpr std::size_t keptShardCount = 64;
+    KeptShard& keptShardOf(const std::string& path);
+    // Takes `path`'s record out, if there is one.
+    bool takeKept(const std::string& path, KeptLines& record);
+    void putKept(const std::string& path, KeptLines record, bool replace);
+
     bool keepBetweenPasses = false;
-    std::mutex keptMutex;
-    std::unordered_map<std::string, KeptLines> kept;
+    std::array<KeptShard, keptShardCount> kept;
     std::vector<std::unique_ptr<Configuration>> configurations; // [0]: files the database does not list
     std::unordered_map<std::string, Configuration*> byFile;
     std::future<void> released; // the configurations being freed after firstPassOver()
