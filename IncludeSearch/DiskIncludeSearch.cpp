@@ -43,17 +43,12 @@ bool DiskIncludeSearch::exists(const std::string& path) const
 {
     if (analysed.count(path))
         return true;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto known = onDisk.find(path);
-        if (known != onDisk.end())
-            return known->second;
-    }
+    if (const bool* known = onDisk.find(path))
+        return *known;
     // Asked outside the lock: two threads may ask about one path at once, and
     // both get the same answer. A folder is no header.
     const bool found = FileSystem::File::exists(path) && !FileSystem::Directory::exists(path);
-    const std::lock_guard<std::mutex> lock(mutex);
-    onDisk.emplace(path, found);
+    onDisk.insert(path, found);
     return found;
 }
 

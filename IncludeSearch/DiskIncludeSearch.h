@@ -10,11 +10,9 @@
 
 #include "Concurrency/StripedMap.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,8 +32,9 @@ private:
 
     IncludeFolders folders;
     std::unordered_set<std::string> analysed;
-    mutable std::mutex mutex;
-    mutable std::unordered_map<std::string, bool> onDisk;
+    // Whether each path asked is a file on disk (in stripes: every worker
+    // asks for every candidate of every include it resolves).
+    mutable Concurrency::StripedMap<std::string, bool> onDisk;
     // Folder of the includer, '\n', '<' or '"', the name: the answer.
     mutable Concurrency::StripedMap<std::string, std::optional<std::string>> found;
 };
