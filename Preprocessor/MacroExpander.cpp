@@ -39,13 +39,10 @@ std::size_t matchingParen(const std::vector<PPToken>& body, std::size_t open, st
     return 0;
 }
 
-
-using HideSetPtr = HideSetRef;
-
 // Hide sets are ordered by address (std::less gives pointers a total order).
 using NameOrder = std::less<const std::string*>;
 
-HideSetPtr withName(const HideSetPtr& set, const std::string* name)
+HideSetRef withName(const HideSetRef& set, const std::string* name)
 {
     HideSet out;
     const std::size_t n = set ? set->size() : 0;
@@ -58,7 +55,7 @@ HideSetPtr withName(const HideSetPtr& set, const std::string* name)
     return HideSetRef::make(std::move(out));
 }
 
-HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
+HideSetRef intersect(const HideSetRef& a, const HideSetRef& b)
 {
     if (!a || !b)
         return nullptr;
@@ -69,7 +66,7 @@ HideSetPtr intersect(const HideSetPtr& a, const HideSetPtr& b)
     return HideSetRef::make(std::move(out));
 }
 
-HideSetPtr unite(const HideSetPtr& a, const HideSetPtr& b)
+HideSetRef unite(const HideSetRef& a, const HideSetRef& b)
 {
     if (!a || a->empty())
         return b;
@@ -174,8 +171,7 @@ std::vector<PreprocessorWarning> MacroExpander::takeWarnings()
 // macro's name alone, made once per macro. A definition's address may be
 // reused by a later one: the set then names the later one, which is the
 // definition of that address from then on.
-HideSetRef MacroExpander::hideSetWith(const HideSetRef& set,
-                                                          const MacroDefinition& macro)
+HideSetRef MacroExpander::hideSetWith(const HideSetRef& set, const MacroDefinition& macro)
 {
     if (set && !set->empty())
         return withName(set, &macro.name);
