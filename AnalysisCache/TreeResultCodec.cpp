@@ -1,6 +1,7 @@
 #include "AnalysisCache/TreeResultCodec.h"
 
 #include "AnalysisCache/ByteCoding.h"
+#include "AnalysisCache/DefinitionCoding.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -8,8 +9,6 @@
 namespace AnalysisCache {
 
 namespace {
-
-constexpr std::uint8_t lastTypeKind = static_cast<std::uint8_t>(TypeExtraction::TypeKind::Alias);
 
 void digest(ByteWriter& out, const Digest& d)
 {
@@ -93,16 +92,7 @@ std::string encodeRun(const TypeTable::TypeEntry* begin, const TypeTable::TypeEn
         if (it.second)
             files.push_back(e->file);
         entries.u32(it.first->second);
-        const TypeExtraction::TypeDefinition& d = e->definition;
-        entries.text(d.name);
-        entries.text(d.qualified);
-        entries.u8(static_cast<std::uint8_t>(d.kind));
-        entries.u32(d.line);
-        entries.u8(d.specialisation);
-        entries.u8(d.declaration);
-        entries.u32(static_cast<std::uint32_t>(d.refersTo.size()));
-        for (const std::string& r : d.refersTo)
-            entries.text(r);
+        writeDefinition(entries, e->definition, false);
     }
     ByteWriter out;
     out.u32(static_cast<std::uint32_t>(files.size()));
@@ -173,19 +163,7 @@ bool TreeTypesReader::decode(std::size_t i, TreeTypes& out) const
             break;
         }
         e.file = files[file];
-        TypeExtraction::TypeDefinition& d = e.definition;
-        d.name = in.text();
-        d.qualified = in.text();
-        const std::uint8_t kind = in.u8();
-        if (kind > lastTypeKind)
-            in.fail();
-        d.kind = static_cast<TypeExtraction::TypeKind>(kind);
-        d.line = in.u32();
-        d.specialisation = in.flag();
-        d.declaration = in.flag();
-        d.refersTo.resize(in.count(4));
-        for (std::string& ref : d.refersTo)
-            ref = in.text();
+        readDefinition(in, e.definition, false);
     }
     return !in.failed() && in.atEnd();
 }

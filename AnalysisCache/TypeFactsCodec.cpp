@@ -1,6 +1,7 @@
 #include "AnalysisCache/TypeFactsCodec.h"
 
 #include "AnalysisCache/ByteCoding.h"
+#include "AnalysisCache/DefinitionCoding.h"
 
 namespace AnalysisCache {
 
@@ -8,7 +9,6 @@ namespace {
 
 using namespace TypeExtraction;
 
-constexpr std::uint8_t lastTypeKind = static_cast<std::uint8_t>(TypeKind::Alias);
 constexpr std::uint8_t lastScopeKind = static_cast<std::uint8_t>(ScopeKind::Code);
 constexpr std::uint8_t lastEventKind = static_cast<std::uint8_t>(ScopeEvent::Kind::Include);
 constexpr std::uint8_t lastStepKind = static_cast<std::uint8_t>(MacroStep::Kind::Use);
@@ -31,18 +31,8 @@ std::string encodeTypeFacts(const FileTypes& t, const std::vector<Preprocessor::
 {
     ByteWriter out;
     out.u32(static_cast<std::uint32_t>(t.definitions.size()));
-    for (const TypeDefinition& d : t.definitions) {
-        out.text(d.name);
-        out.text(d.qualified);
-        out.u8(static_cast<std::uint8_t>(d.kind));
-        out.u32(d.line);
-        out.u8(d.specialisation);
-        out.u8(d.declaration);
-        out.u8(d.usingDeclaration);
-        out.u32(static_cast<std::uint32_t>(d.refersTo.size()));
-        for (const std::string& r : d.refersTo)
-            out.text(r);
-    }
+    for (const TypeDefinition& d : t.definitions)
+        writeDefinition(out, d, true);
     out.u32(static_cast<std::uint32_t>(t.includes.size()));
     for (const IncludeDirective& i : t.includes) {
         out.text(i.name);
@@ -101,18 +91,8 @@ bool decodeTypeFacts(std::string_view bytes, TypeFacts& facts)
     ByteReader in(bytes);
     FileTypes t;
     t.definitions.resize(in.count(16));
-    for (TypeDefinition& d : t.definitions) {
-        d.name = in.text();
-        d.qualified = in.text();
-        d.kind = enumerator<TypeKind>(in, lastTypeKind);
-        d.line = in.u32();
-        d.specialisation = in.flag();
-        d.declaration = in.flag();
-        d.usingDeclaration = in.flag();
-        d.refersTo.resize(in.count(4));
-        for (std::string& r : d.refersTo)
-            r = in.text();
-    }
+    for (TypeDefinition& d : t.definitions)
+        readDefinition(in, d, true);
     t.includes.resize(in.count(9));
     for (IncludeDirective& i : t.includes) {
         i.name = in.text();

@@ -342,10 +342,7 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
         if (had && restore(text, record, restored))
             return restored;
     }
-    if (configurations.empty())
-        throw std::logic_error("SourcePreprocessor::live after firstPassOver");
-    const auto found = byFile.find(path);
-    LiveSource result = (found == byFile.end() ? *configurations.front() : *found->second).live(path, text);
+    LiveSource result = configurationOf(path).live(path, text);
     if (keepBetweenPasses && !had)
         putKept(path, keep(text, result), false);
     return result;
@@ -353,21 +350,14 @@ LiveSource SourcePreprocessor::live(const std::string& path, std::string_view te
 
 void SourcePreprocessor::whenWalked(const std::string& path, const std::string& header, std::function<void()> then)
 {
-    if (configurations.empty())
-        throw std::logic_error("SourcePreprocessor::whenWalked after firstPassOver");
-    const auto found = byFile.find(path);
-    (found == byFile.end() ? *configurations.front() : *found->second).whenWalked(header, std::move(then));
+    configurationOf(path).whenWalked(header, std::move(then));
 }
 
 std::optional<LiveSource> SourcePreprocessor::liveIncluded(const std::string& path, std::string_view text,
                                                            const std::string& includerPath,
                                                            std::string_view includerText)
 {
-    if (configurations.empty())
-        throw std::logic_error("SourcePreprocessor::liveIncluded after firstPassOver");
-    const auto found = byFile.find(path);
-    return (found == byFile.end() ? *configurations.front() : *found->second)
-        .liveIncluded(path, text, includerPath, includerText);
+    return configurationOf(path).liveIncluded(path, text, includerPath, includerText);
 }
 
 void SourcePreprocessor::keepForSecondPass(const std::string& path, std::string_view text, const LiveSource& live)

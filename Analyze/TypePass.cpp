@@ -220,7 +220,7 @@ void TypePass::postFile(std::string file)
     auto result = std::make_shared<FileResult>();
     result->file = std::move(file);
     posts.post([this, result] {
-        analyzeFirstTry(result);
+        analyzeTry(result);
         return true;
     });
     // Counted once posted: the merge waits for exactly the items that exist.
@@ -252,7 +252,7 @@ void TypePass::doDone(std::exception_ptr walkFailure)
 // it stepped aside for before, and after a few tries it waits.
 // With a cache every try waits: a second would ask the cache again and
 // count the file twice.
-void TypePass::analyzeFirstTry(const ResultPointer& result)
+void TypePass::analyzeTry(const ResultPointer& result)
 {
     constexpr std::size_t maxTriesThatStepAside = 4;
     std::string busyHeader;
@@ -274,7 +274,7 @@ void TypePass::analyzeFirstTry(const ResultPointer& result)
     const auto tryAgain = [this, result] {
         try {
             posts.post([this, result] {
-                analyzeFirstTry(result);
+                analyzeTry(result);
                 return true;
             });
         } catch (...) {

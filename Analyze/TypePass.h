@@ -141,7 +141,7 @@ private:
 
     void postFile(std::string file);
     void doDone(std::exception_ptr walkFailure);
-    void analyzeFirstTry(const ResultPointer& result);
+    void analyzeTry(const ResultPointer& result);
     void analyzeFile(FileResult& result);
     // `scopeMacros`: the tree's macros that open or close scopes.
     void analyzeIncluded(FileResult& result, const std::vector<std::string>& units,
